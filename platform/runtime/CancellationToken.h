@@ -1,0 +1,69 @@
+#pragma once
+// Cooperative cancellation: a CancellationSource owns the flag, tokens observe it.
+// A default-constructed token is never cancelled. Safe from any thread; callbacks registered
+// with OnCancel run on the thread that cancels (or at once, when already cancelled), never
+// under the token's lock.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace Corvel {
+
+namespace detail {
+struct CancelState {
+    std::mutex mutex;
+    bool cancelled = false;
+    std::uint64_t nextId = 1;
+    std::map<std::uint64_t, std::function<void()>> callbacks;
+};
+}  // namespace detail
+
+class CancellationToken;
+
+// Keeps a callback registered until destroyed or reset.
+class CancelRegistration {
+public:
+    CancelRegistration() = default;
+    CancelRegistration(std::weak_ptr<detail::CancelState> state, std::uint64_t id) : state_(std::move(state)), id_(id) {}
+    CancelRegistration(CancelRegistration&& o) noexcept { *this = std::move(o); }
+    CancelRegistration& operator=(CancelRegistration&& o) noexcept;
+    CancelRegistration(const CancelRegistration&) = delete;
+    CancelRegistration& operator=(const CancelRegistration&) = delete;
+    ~CancelRegistration() { Reset(); }
+    void Reset();
+
+private:
+    std::weak_ptr<detail::CancelState> state_;
+    std::uint64_t id_ = 0;
+};
+
+class CancellationToken {
+public:
+    CancellationToken() = default;
+    bool IsCancelled() const;
+    bool CanBeCancelled() const { return static_cast<bool>(state_); }
+    // Runs fn when the token is cancelled (at once when it already is).
+    [[nodiscard]] CancelRegistration OnCancel(std::function<void()> fn) const;
+    static CancellationToken None() { return {}; }
+
+private:
+    friend class CancellationSource;
+    explicit CancellationToken(std::shared_ptr<detail::CancelState> s) : state_(std::move(s)) {}
+    std::shared_ptr<detail::CancelState> state_;
+};
+
+class CancellationSource {
+public:
+    CancellationSource() : state_(std::make_shared<detail::CancelState>()) {}
+    CancellationToken Token() const { return CancellationToken(state_); }
+    void Cancel();
+    bool IsCancelled() const;
+
+private:
+    std::shared_ptr<detail::CancelState> state_;
+};
+
+}  // namespace Corvel
