@@ -1,0 +1,71 @@
+#pragma once
+// An insertion-ordered map from string keys to BrivoValues: the base of BrivoObject, and on its own
+// the "plain map" kind (nested objects of the standard JSON parser are plain maps, not records).
+//
+// Enumeration is in insertion order; assigning to an existing key keeps the key's place; Remove
+// closes the gap. Lookups are by hash. Not synchronised: one thread at a time.
+
+#include "backend/record/BrivoValue.h"
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Corvel {
+
+class BrivoMap {
+public:
+    using Entry = std::pair<std::string, BrivoValue>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    BrivoMap() = default;
+    BrivoMap(std::initializer_list<Entry> entries);
+    BrivoMap(const BrivoMap&) = default;
+    BrivoMap& operator=(const BrivoMap&) = default;
+    BrivoMap(BrivoMap&&) = default;
+    BrivoMap& operator=(BrivoMap&&) = default;
+    virtual ~BrivoMap() = default;
+
+    static BrivoMapPtr Create() { return std::make_shared<BrivoMap>(); }
+    static BrivoMapPtr Create(std::initializer_list<Entry> entries) { return std::make_shared<BrivoMap>(entries); }
+
+    // Read: the value, or a null value when the key is missing (nothing is inserted).
+    const BrivoValue& operator[](std::string_view key) const;
+    // Write: adds the key or replaces its value (keeping its place). Returns *this for chaining.
+    BrivoMap& Set(std::string_view key, BrivoValue value);
+
+    // The value for key, or nullptr when the key is missing.
+    const BrivoValue* Find(std::string_view key) const;
+    BrivoValue* Find(std::string_view key);
+    bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
+    // The base map's TryGetValue: copies the stored value (no conversion).
+    bool TryGetValue(std::string_view key, BrivoValue& value) const;
+    bool Remove(std::string_view key);
+    void Clear();
+
+    std::size_t Count() const { return entries_.size(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    std::vector<std::string> Keys() const;
+    void Reserve(std::size_t n);
+
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+private:
+    void Reindex(std::size_t from);
+
+    std::vector<Entry> entries_;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>{}(k); }
+    };
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;  // key -> entries_ index
+};
+
+}  // namespace Corvel
