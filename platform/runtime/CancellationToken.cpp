@@ -1,6 +1,5 @@
 #include "platform/runtime/CancellationToken.h"
 
-#include <vector>
 
 namespace Corvel {
 
@@ -16,8 +15,11 @@ CancelRegistration& CancelRegistration::operator=(CancelRegistration&& o) noexce
 
 void CancelRegistration::Reset() {
     if (auto s = state_.lock()) {
-        std::lock_guard lock(s->mutex);
-        s->callbacks.erase(id_);
+        std::unique_lock lock(s->mutex);
+        if (s->callbacks.erase(id_) == 0 && s->cancellingThread != std::this_thread::get_id()) {
+            auto id = id_;
+            s->callbackDone.wait(lock, [&] { return s->runningId != id; });
+        }
     }
     state_.reset();
     id_ = 0;
@@ -44,15 +46,32 @@ CancelRegistration CancellationToken::OnCancel(std::function<void()> fn) const {
 }
 
 void CancellationSource::Cancel() {
-    std::vector<std::function<void()>> callbacks;
-    {
-        std::lock_guard lock(state_->mutex);
-        if (state_->cancelled) return;
-        state_->cancelled = true;
-        for (auto& [id, fn] : state_->callbacks) callbacks.push_back(std::move(fn));
-        state_->callbacks.clear();
+    // Callbacks are taken out one at a time, so that a registration reset meanwhile either
+    // removes its callback before it runs or waits for it to finish.
+    std::unique_lock lock(state_->mutex);
+    if (state_->cancelled) return;
+    state_->cancelled = true;
+    state_->cancellingThread = std::this_thread::get_id();
+    while (!state_->callbacks.empty()) {
+        auto it = state_->callbacks.begin();
+        auto fn = std::move(it->second);
+        state_->runningId = it->first;
+        state_->callbacks.erase(it);
+        lock.unlock();
+        try {
+            fn();
+        } catch (...) {
+            lock.lock();
+            state_->runningId = 0;
+            state_->cancellingThread = {};
+            state_->callbackDone.notify_all();
+            throw;
+        }
+        lock.lock();
+        state_->runningId = 0;
+        state_->callbackDone.notify_all();
     }
-    for (auto& fn : callbacks) fn();
+    state_->cancellingThread = {};
 }
 
 bool CancellationSource::IsCancelled() const {

@@ -6,24 +6,33 @@
 
 #include <cstdint>
 #include <functional>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Corvel {
 
 namespace detail {
 struct CancelState {
     std::mutex mutex;
+    std::condition_variable callbackDone;
     bool cancelled = false;
     std::uint64_t nextId = 1;
     std::map<std::uint64_t, std::function<void()>> callbacks;
+    // The callback Cancel() is running right now (0 when none) and the thread running it, so
+    // that a registration being reset can wait for it to end.
+    std::uint64_t runningId = 0;
+    std::thread::id cancellingThread;
 };
 }  // namespace detail
 
 class CancellationToken;
 
-// Keeps a callback registered until destroyed or reset.
+// Keeps a callback registered until destroyed or reset. Once Reset returns, the callback is not
+// running and never will (unless Reset is called from inside the callback itself), so the
+// callback may refer to state that dies with the registration.
 class CancelRegistration {
 public:
     CancelRegistration() = default;

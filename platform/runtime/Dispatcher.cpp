@@ -46,9 +46,12 @@ bool Dispatcher::RunSync(const Task& fn) {
         fn();
         return true;
     }
+    // A call released by Shutdown before it started is marked abandoned and never runs later
+    // (fn may refer to the caller's stack); one that already started is waited for.
     struct State {
+        bool started = false;
         bool finished = false;
-        bool ran = false;
+        bool abandoned = false;
         std::exception_ptr error;
     };
     auto state = std::make_shared<State>();
@@ -56,20 +59,27 @@ bool Dispatcher::RunSync(const Task& fn) {
     if (shutdown_) return false;
     auto generation = shutdownGeneration_;
     queue_.push_back([this, state, fn] {
+        {
+            std::lock_guard l(mutex_);
+            if (state->abandoned) return;
+            state->started = true;
+        }
         try {
             fn();
         } catch (...) {
             state->error = std::current_exception();
         }
         std::lock_guard l(mutex_);
-        state->ran = true;
         state->finished = true;
         done_.notify_all();
     });
-    done_.wait(lock, [&] { return state->finished || shutdownGeneration_ != generation; });
-    if (!state->finished) return false;
+    done_.wait(lock, [&] { return state->finished || (shutdownGeneration_ != generation && !state->started); });
+    if (!state->finished) {
+        state->abandoned = true;
+        return false;
+    }
     if (state->error) std::rethrow_exception(state->error);
-    return state->ran;
+    return true;
 }
 
 void Dispatcher::Post(Task fn) {
@@ -90,8 +100,10 @@ std::size_t Dispatcher::Pump() {
     std::vector<Task> due;
     auto now = ClockRef()->Now();
     std::function<void(std::exception_ptr)> onException;
+    std::uint64_t generation;
     {
         std::lock_guard lock(mutex_);
+        generation = shutdownGeneration_;
         batch.swap(queue_);
         auto end = delayed_.upper_bound(now);
         for (auto it = delayed_.begin(); it != end; ++it) due.push_back(std::move(it->second));
@@ -115,9 +127,24 @@ std::size_t Dispatcher::Pump() {
             }
         }
     };
-    for (auto& task : batch) run(task);
-    for (auto& task : due) run(task);
-    return batch.size() + due.size();
+    // A task that shuts the dispatcher down drops the rest of the batch, as Shutdown drops what
+    // is queued.
+    auto shutDownSince = [&] {
+        std::lock_guard lock(mutex_);
+        return shutdownGeneration_ != generation;
+    };
+    std::size_t count = 0;
+    for (auto& task : batch) {
+        if (shutDownSince()) return count;
+        run(task);
+        ++count;
+    }
+    for (auto& task : due) {
+        if (shutDownSince()) return count;
+        run(task);
+        ++count;
+    }
+    return count;
 }
 
 void Dispatcher::Shutdown() {

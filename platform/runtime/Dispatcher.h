@@ -6,12 +6,13 @@
 //   thread, or a test's own thread).
 // - RunSync(fn) runs fn inline when called on the main thread; from any other thread it queues fn
 //   and blocks until the main thread has run it in Pump() (an exception thrown by fn is rethrown
-//   to the waiting caller), or until Shutdown() releases it without running fn. It returns whether
-//   fn ran.
+//   to the waiting caller), or until Shutdown() releases it without running fn (a call that the
+//   main thread has already started is waited for instead). It returns whether fn ran.
 // - Post and PostAfter queue without waiting. PostAfter's delay is measured on the dispatcher's
 //   clock; the task runs in the first Pump() at or after its due time.
 // - Pump() runs the tasks queued before it was called, in order, then the due delayed tasks.
 //   A posted task that throws is reported to the exception handler; the next task still runs.
+//   A task that calls Shutdown() ends the pump: the rest of its batch is dropped.
 // - The main thread never waits for a worker inside the dispatcher, so a worker blocked in
 //   RunSync cannot deadlock it.
 
