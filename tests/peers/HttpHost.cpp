@@ -103,7 +103,20 @@ struct HttpHost::Impl {
         }
         res.status = reply.status;
         if (!reply.location.empty()) res.set_header("Location", reply.location);
-        res.set_content(reply.body, reply.contentType.c_str());
+        if (!reply.chunked) {
+            res.set_content(reply.body, reply.contentType.c_str());
+            return;
+        }
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        res.set_chunked_content_provider(reply.contentType, [body](size_t offset, httplib::DataSink& sink) {
+            if (offset < body->size()) {
+                const size_t n = std::min<size_t>(4096, body->size() - offset);
+                sink.write(body->data() + offset, n);
+            } else {
+                sink.done();
+            }
+            return true;
+        });
     }
 };
 
