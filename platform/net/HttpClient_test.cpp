@@ -221,6 +221,15 @@ TEST_F(HttpClientTest, ClosedPortIsATransportError) {
     EXPECT_FALSE(r.errorText.empty());
 }
 
+TEST(HttpClientTls, RefusesAnUntrustedCertificate) {
+    HttpHost tlsHost(HttpHost::Scheme::Https);
+    tlsHost.SetFile("/a/file", "secret table");
+    const HttpResponse r = HttpClient().Get(tlsHost.Url("/a/file"));
+    EXPECT_EQ(HttpErrorName(r.error), "Transport");
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_TRUE(tlsHost.Requests().empty());
+}
+
 TEST_F(HttpClientTest, PostJsonCarriesBodyBearerTokenAndContentType) {
     host.SetReply("/log", MakeReply(200, "ok"));
     const std::string json = R"({"connectionID":0,"list":[{"msg":"\u00e9"}]})";

@@ -13,6 +13,8 @@
 #include "tests/peers/HttpHost.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -50,10 +52,44 @@ std::string Deflate(std::string_view data, int windowBits, int level) {
     if (rc != Z_STREAM_END) throw std::runtime_error("deflate");
     return out;
 }
+struct SelfSigned {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    SelfSigned() {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        if (!key || !cert) throw std::runtime_error("HttpHost: cannot make a certificate");
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_set_pubkey(cert, key);
+        if (X509_sign(cert, key, EVP_sha256()) == 0) throw std::runtime_error("HttpHost: cannot sign a certificate");
+    }
+    ~SelfSigned() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    SelfSigned(const SelfSigned&) = delete;
+    SelfSigned& operator=(const SelfSigned&) = delete;
+};
 }  // namespace
 
 struct HttpHost::Impl {
-    httplib::Server server;
+    std::unique_ptr<SelfSigned> tls;
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    std::string scheme;
+
+    explicit Impl(Scheme s)
+        : tls(s == Scheme::Https ? std::make_unique<SelfSigned>() : nullptr),
+          owned(tls ? std::make_unique<httplib::SSLServer>(tls->cert, tls->key) : std::make_unique<httplib::Server>()),
+          server(*owned),
+          scheme(s == Scheme::Https ? "https" : "http") {}
+
     std::thread thread;
     std::atomic<bool> loopEnded{false};
     int port = 0;
@@ -125,7 +161,7 @@ std::string HttpHost::Request::Header(std::string_view name) const {
     return it == headers.end() ? std::string() : it->second;
 }
 
-HttpHost::HttpHost() : impl_(std::make_unique<Impl>()) {
+HttpHost::HttpHost(Scheme scheme) : impl_(std::make_unique<Impl>(scheme)) {
     auto* impl = impl_.get();
     impl->server.new_task_queue = [] { return new httplib::ThreadPool(HOST_THREADS); };
     impl->server.set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_S);
@@ -158,7 +194,7 @@ void HttpHost::Stop() {
 }
 
 int HttpHost::Port() const { return impl_->port; }
-std::string HttpHost::Origin() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string HttpHost::Origin() const { return impl_->scheme + "://127.0.0.1:" + std::to_string(impl_->port); }
 std::string HttpHost::Url(std::string_view path) const { return Origin() + std::string(path); }
 std::string HttpHost::Base(std::string_view name) const { return Origin() + "/" + std::string(name) + "/"; }
 

@@ -14,6 +14,9 @@
 // Gzip helpers build their bytes with zlib directly, not with the client's codec, so that a
 // mistake in that codec cannot hide on both sides.
 //
+// The Https form serves TLS with a fresh self-signed certificate for 127.0.0.1, which no client
+// trusts: it shows that certificate checks are on.
+//
 // Threads: every member is safe from any thread; handlers run on the host's own threads.
 
 #include <chrono>
@@ -49,13 +52,15 @@ public:
         std::string Header(std::string_view name) const;
     };
 
-    HttpHost();
+    enum class Scheme { Http, Https };
+
+    explicit HttpHost(Scheme scheme = Scheme::Http);
     ~HttpHost();
     HttpHost(const HttpHost&) = delete;
     HttpHost& operator=(const HttpHost&) = delete;
 
     int Port() const;
-    // "http://127.0.0.1:PORT"
+    // "http://127.0.0.1:PORT" (or https)
     std::string Origin() const;
     // Origin() + path; path starts with "/".
     std::string Url(std::string_view path) const;
