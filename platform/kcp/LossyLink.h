@@ -4,6 +4,7 @@
 // engines: it drops, duplicates and delays (hence reorders) datagrams with a seeded generator, on
 // a millisecond clock that the caller advances. Deterministic for a given seed and call sequence.
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -38,23 +39,25 @@ public:
         }
     }
 
-    // Hands every datagram due at nowMs to deliver(toSide, bytes), in due-time order.
+    // Hands every datagram due at nowMs to deliver(toSide, bytes), earliest due first.
     template <typename Deliver>
     void DeliverDue(std::uint32_t nowMs, Deliver&& deliver) {
-        for (;;) {
-            std::size_t best = inFlight_.size();
-            for (std::size_t i = 0; i < inFlight_.size(); ++i) {
-                if (static_cast<std::int32_t>(nowMs - inFlight_[i].dueMs) < 0) continue;
-                if (best == inFlight_.size() ||
-                    static_cast<std::int32_t>(inFlight_[i].dueMs - inFlight_[best].dueMs) < 0) {
-                    best = i;
-                }
+        std::vector<Packet> due;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < inFlight_.size(); ++i) {
+            if (static_cast<std::int32_t>(nowMs - inFlight_[i].dueMs) >= 0) {
+                due.push_back(std::move(inFlight_[i]));
+            } else {
+                if (kept != i) inFlight_[kept] = std::move(inFlight_[i]);
+                ++kept;
             }
-            if (best == inFlight_.size()) return;
-            Packet packet = std::move(inFlight_[best]);
-            inFlight_.erase(inFlight_.begin() + static_cast<std::ptrdiff_t>(best));
-            deliver(packet.to, std::span<const std::uint8_t>(packet.bytes));
         }
+        inFlight_.resize(kept);
+        // Overdue age, not the raw time, so that the order holds across the 32-bit wrap.
+        std::stable_sort(due.begin(), due.end(), [nowMs](const Packet& a, const Packet& b) {
+            return nowMs - a.dueMs > nowMs - b.dueMs;
+        });
+        for (const auto& packet : due) deliver(packet.to, std::span<const std::uint8_t>(packet.bytes));
     }
 
     std::size_t InFlight() const { return inFlight_.size(); }
