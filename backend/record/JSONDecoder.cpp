@@ -1,0 +1,117 @@
+#include "backend/record/JSONDecoder.h"
+
+#include "backend/record/BrivoObject.h"
+
+namespace Corvel {
+
+namespace {
+struct DepthGuard {
+    int& depth;
+    ~DepthGuard() { --depth; }
+};
+}  // namespace
+
+JSONDecoder::JSONDecoder(std::string_view text, bool strictMode) : strict(strictMode), tokenizer(text, strictMode) {
+    nextToken();
+    value = parseValue();
+    if (strict) {
+        nextToken();
+        if (token) tokenizer.parseError("Unexpected characters left in input stream!");
+    }
+}
+
+void JSONDecoder::nextToken() { token = tokenizer.getNextToken(); }
+
+void JSONDecoder::checkValidToken() {
+    if (!token) tokenizer.parseError("Unexpected end of input");
+}
+
+void JSONDecoder::nextValidToken() {
+    nextToken();
+    checkValidToken();
+}
+
+void JSONDecoder::enter() {
+    if (++depth > MAX_NESTING_DEPTH)
+        tokenizer.parseError("Nesting deeper than " + std::to_string(MAX_NESTING_DEPTH) + " levels");
+}
+
+BrivoValue JSONDecoder::parseValue() {
+    checkValidToken();
+    switch (token->type) {
+        case JSONTokenType::LEFT_BRACE:
+            return parseObject();
+        case JSONTokenType::LEFT_BRACKET:
+            return parseArray();
+        case JSONTokenType::STRING:
+        case JSONTokenType::NUMBER:
+        case JSONTokenType::TRUE:
+        case JSONTokenType::FALSE:
+        case JSONTokenType::NULL_:
+            return token->value;
+        case JSONTokenType::NAN_:
+            if (!strict) return token->value;
+            break;
+        default:
+            break;
+    }
+    tokenizer.parseError("Unexpected " + token->Text());
+}
+
+BrivoValue JSONDecoder::parseArray() {
+    enter();
+    DepthGuard guard{depth};
+    auto list = std::make_shared<BrivoList>();
+    nextValidToken();
+    if (token->type == JSONTokenType::RIGHT_BRACKET) return list;
+    if (!strict && token->type == JSONTokenType::COMMA) {
+        nextValidToken();
+        if (token->type == JSONTokenType::RIGHT_BRACKET) return list;
+        tokenizer.parseError("Leading commas are not supported. Expecting ']' but found " + token->Text());
+    }
+    while (true) {
+        list->push_back(parseValue());
+        nextValidToken();
+        if (token->type == JSONTokenType::RIGHT_BRACKET) return list;
+        if (token->type != JSONTokenType::COMMA)
+            tokenizer.parseError("Expecting ] or , but found " + token->Text());
+        nextToken();
+        if (!strict) {
+            checkValidToken();
+            if (token->type == JSONTokenType::RIGHT_BRACKET) return list;
+        }
+    }
+}
+
+BrivoValue JSONDecoder::parseObject() {
+    enter();
+    DepthGuard guard{depth};
+    auto record = BrivoObject::Create();
+    nextValidToken();
+    if (token->type == JSONTokenType::RIGHT_BRACE) return record;
+    if (!strict && token->type == JSONTokenType::COMMA) {
+        nextValidToken();
+        if (token->type == JSONTokenType::RIGHT_BRACE) return record;
+        tokenizer.parseError("Leading commas are not supported.  Expecting '}' but found " + token->Text());
+    }
+    while (true) {
+        checkValidToken();
+        if (token->type != JSONTokenType::STRING) tokenizer.parseError("Expecting string but found " + token->Text());
+        std::string key = token->Text();
+        nextValidToken();
+        if (token->type != JSONTokenType::COLON) tokenizer.parseError("Expecting : but found " + token->Text());
+        nextToken();
+        record->Set(key, parseValue());
+        nextValidToken();
+        if (token->type == JSONTokenType::RIGHT_BRACE) return record;
+        if (token->type != JSONTokenType::COMMA)
+            tokenizer.parseError("Expecting } or , but found " + token->Text());
+        nextToken();
+        if (!strict) {
+            checkValidToken();
+            if (token->type == JSONTokenType::RIGHT_BRACE) return record;
+        }
+    }
+}
+
+}  // namespace Corvel

@@ -1,0 +1,40 @@
+#pragma once
+// Parser of the own JSON form: objects become BrivoObjects, arrays lists of values. Strict mode
+// rejects anything after the value, NaN, leading and trailing commas; lenient mode takes them.
+
+#include "backend/record/BrivoValue.h"
+#include "backend/record/JSONTokenizer.h"
+
+#include <optional>
+#include <string_view>
+
+namespace Corvel {
+
+class JSONDecoder {
+public:
+    // Arrays and objects nested deeper than this are a parse error (the input comes from outside;
+    // recursion must stay bounded).
+    static constexpr int MAX_NESTING_DEPTH = 512;
+
+    // Parses the whole text at once; throws BrivoJSONParseError.
+    JSONDecoder(std::string_view text, bool strict);
+
+    const BrivoValue& getValue() const { return value; }
+
+private:
+    void nextToken();
+    void nextValidToken();
+    void checkValidToken();
+    BrivoValue parseValue();
+    BrivoValue parseArray();
+    BrivoValue parseObject();
+    void enter();
+
+    bool strict;
+    BrivoValue value;
+    JSONTokenizer tokenizer;
+    std::optional<JSONToken> token;
+    int depth = 0;
+};
+
+}  // namespace Corvel
