@@ -184,6 +184,8 @@ private:
     std::vector<GameObject*> SearchableObjects(bool includeInactive) const;
     Scene* SceneForNewObject() const;
     void OnComponentAttached(Component& c);
+    void AwakeComponent(Component& c);
+    void MoveClocks(double seconds);
     void Activate(GameObject& o);    // o became active in the hierarchy
     void Deactivate(GameObject& o);  // o stopped being active in the hierarchy
     void EnableComponent(Component& c);
@@ -194,9 +196,8 @@ private:
     void StartPending();
     void RunRoutines();
     void StepRoutine(const std::shared_ptr<RoutineState>& s);
-    void BeginWait(RoutineState& s, Component* owner);
+    void BeginWait(RoutineState& s);
     bool WaitMet(RoutineState& s) const;
-    void Finish(RoutineState& s);
     void PurgeRoutines();
     void RunAnimators();
     void ProcessSceneLoads();
@@ -214,7 +215,7 @@ private:
     std::int64_t frame_ = 0;
     double time_ = 0, deltaTime_ = 0, unscaledDeltaTime_ = 0, realtime_ = 0;
     float timeScale_ = 1.0f;
-    bool paused_ = false, focused_ = true, quitting_ = false;
+    bool paused_ = false, focused_ = true, quitting_ = false, tearingDown_ = false;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> destroyedObjects_;

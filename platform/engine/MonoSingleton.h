@@ -45,9 +45,9 @@ public:
             auto& object = Engine::Current().CreateObject(PlainTypeName(typeid(T)));
             Held() = &object.template AddComponent<T>();
         }
-        T* held = Held().Get();
-        if (held && !held->MonoSingleton<T>::initialised_) {
-            held->MonoSingleton<T>::initialised_ = true;
+        MonoSingleton<T>* held = Held().Get();
+        if (held && !held->initialised_) {
+            held->initialised_ = true;
             held->InitSingleton();
         }
     }

@@ -34,6 +34,7 @@
 
 namespace Corvel {
 
+class Component;
 class Routine;
 class RoutineHandle;
 struct RoutineState;
@@ -133,7 +134,7 @@ struct RoutineState {
     std::uint64_t id = 0;
     Routine routine;
     std::unique_ptr<Wait> wait;
-    const void* owner = nullptr;  // the owning Component
+    Component* owner = nullptr;
     std::int64_t waitFrame = 0;   // frame in which the current wait began
     double deadline = 0;          // for timed waits, on the clock of the wait's kind
     std::shared_ptr<RoutineState> waitingOn;
@@ -142,6 +143,10 @@ struct RoutineState {
     bool finished = false;
     std::string name;
 };
+
+// Ends a routine state: marks it finished and destroys its frame, unless it is executing right
+// now, in which case it ends when it next suspends.
+void FinishRoutine(RoutineState& state);
 
 // What StartRoutine returns: tells whether the routine still runs, and stops it.
 class RoutineHandle {

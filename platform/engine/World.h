@@ -42,7 +42,7 @@ public:
     LogCapture& log() { return log_; }
 
     // Length of the frames that Advance and RunUntil step (default 1/60 s).
-    void SetFrameStep(Seconds step) { step_ = step; }
+    void SetFrameStep(Seconds step) { step_ = step > Seconds(0.001) ? step : Seconds(0.001); }
     Seconds FrameStep() const { return step_; }
 
     void RunFrame() { engine_->RunFrame(step_); }
@@ -67,6 +67,7 @@ private:
     std::shared_ptr<Device> device_;
     std::shared_ptr<Resources> resources_;
     std::shared_ptr<Preferences> previousPrefs_;
+    std::shared_ptr<Clock> previousClock_;
     std::unique_ptr<Engine> engine_;
     Seconds step_{1.0 / 60.0};
 };
