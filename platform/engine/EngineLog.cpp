@@ -69,46 +69,43 @@ void EngineLog::RemoveCallback(std::uint64_t id) {
 void EngineLog::SetEcho(bool echo) { State().echo = echo; }
 
 LogCapture::LogCapture() {
-    id_ = EngineLog::AddCallback([this](LogLevel level, const std::string& text) {
-        std::lock_guard lock(mutex_);
-        lines_.push_back({level, text});
+    id_ = EngineLog::AddCallback([store = store_](LogLevel level, const std::string& text) {
+        std::lock_guard lock(store->mutex);
+        store->lines.push_back({level, text});
     });
 }
 
 LogCapture::~LogCapture() { EngineLog::RemoveCallback(id_); }
 
 std::vector<LogCapture::Line> LogCapture::Lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
+    std::lock_guard lock(store_->mutex);
+    return store_->lines;
 }
 
 std::vector<std::string> LogCapture::Texts() const {
-    std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    for (auto& l : lines_) out.push_back(l.text);
+    for (auto& l : Lines()) out.push_back(l.text);
     return out;
 }
 
 bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
 
 std::size_t LogCapture::Count(std::string_view fragment) const {
-    std::lock_guard lock(mutex_);
     std::size_t n = 0;
-    for (auto& l : lines_)
+    for (auto& l : Lines())
         if (l.text.find(fragment) != std::string::npos) ++n;
     return n;
 }
 
 std::string LogCapture::All() const {
-    std::lock_guard lock(mutex_);
     std::string out;
-    for (auto& l : lines_) out += l.text + "\n";
+    for (auto& l : Lines()) out += l.text + "\n";
     return out;
 }
 
 void LogCapture::Clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
+    std::lock_guard lock(store_->mutex);
+    store_->lines.clear();
 }
 
 }  // namespace Corvel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -54,8 +55,13 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<Line> lines_;
+    // Shared with the callback: a thread that took the callback list just before this capture
+    // was destroyed may still deliver a line into it.
+    struct Store {
+        std::mutex mutex;
+        std::vector<Line> lines;
+    };
+    std::shared_ptr<Store> store_ = std::make_shared<Store>();
     std::uint64_t id_;
 };
 
