@@ -1,0 +1,245 @@
+#include "backend/record/MessagePackDeserializer.h"
+
+#include "backend/record/MessagePackSerializerNonAlloc.h"
+#include "backend/record/MessagePackTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace Corvel::MessagePack {
+namespace {
+
+using TestSupport::Bytes;
+using TestSupport::Describe;
+
+struct ReadCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    BrivoValueKind kind;
+    std::string json;  // the value's own JSON text
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaderKinds : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderKinds, GivesTheTableKindAndValue) {
+    BrivoValue v = MessagePackDeserializer::Parse(GetParam().bytes);
+    EXPECT_EQ(v.Kind(), GetParam().kind) << BrivoValueKindName(v.Kind());
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(v), GetParam().json);
+}
+
+using K = BrivoValueKind;
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReaderKinds,
+    ::testing::Values(
+        ReadCase{"PositiveFixint", Bytes({0x7F}), K::Int32, "127"},
+        ReadCase{"NegativeFixint", Bytes({0xE0}), K::Int32, "-32"},
+        ReadCase{"MinusOne", Bytes({0xFF}), K::Int32, "-1"},
+        ReadCase{"Fixmap", Bytes({0x81, 0xA1, 'a', 0x01}), K::Record, "{\"a\":1}"},
+        ReadCase{"Fixarray", Bytes({0x92, 0x01, 0xC3}), K::List, "[1,true]"},
+        ReadCase{"Fixstr", Bytes({0xA3, 'a', 'b', 'c'}), K::String, "\"abc\""},
+        ReadCase{"Nil", Bytes({0xC0}), K::Null, "null"},
+        ReadCase{"NeverUsed", Bytes({0xC1}), K::Null, "null"},
+        ReadCase{"False", Bytes({0xC2}), K::Bool, "false"},
+        ReadCase{"True", Bytes({0xC3}), K::Bool, "true"},
+        ReadCase{"Bin8", Bytes({0xC4, 0x02, 0x0A, 0x0B}), K::Bytes, "[10,11]"},
+        ReadCase{"Bin16", Bytes({0xC5, 0x00, 0x01, 0x07}), K::Bytes, "[7]"},
+        ReadCase{"Bin32", Bytes({0xC6, 0x00, 0x00, 0x00, 0x01, 0x07}), K::Bytes, "[7]"},
+        ReadCase{"Ext8OnlyFormatByte", Bytes({0xC7, 0x01, 0x05, 0x00}), K::Null, "null"},
+        ReadCase{"ExtThenFurtherValues", Bytes({0x94, 0xC7, 0x01, 0x05, 0x00}), K::List, "[null,1,5,0]"},
+        ReadCase{"Ext16", Bytes({0xC8}), K::Null, "null"},
+        ReadCase{"Ext32", Bytes({0xC9}), K::Null, "null"},
+        ReadCase{"Float32", Bytes({0xCA, 0x3F, 0xC0, 0x00, 0x00}), K::Float, "1.5"},
+        ReadCase{"Float64", Bytes({0xCB, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0}), K::Double, "1.5"},
+        ReadCase{"Uint8", Bytes({0xCC, 0xFF}), K::Int32, "255"},
+        ReadCase{"Uint16", Bytes({0xCD, 0x00, 0x05}), K::UInt16, "5"},
+        ReadCase{"Uint32", Bytes({0xCE, 0xFF, 0xFF, 0xFF, 0xFF}), K::UInt32, "4294967295"},
+        ReadCase{"Uint64", Bytes({0xCF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), K::UInt64,
+                 "18446744073709551615"},
+        ReadCase{"Int8", Bytes({0xD0, 0x80}), K::Int32, "-128"},
+        ReadCase{"Int16", Bytes({0xD1, 0x80, 0x00}), K::Int32, "-32768"},
+        ReadCase{"Int32", Bytes({0xD2, 0x80, 0x00, 0x00, 0x00}), K::Int32, "-2147483648"},
+        ReadCase{"Int64", Bytes({0xD3, 0x80, 0, 0, 0, 0, 0, 0, 0}), K::Int64, "-9223372036854775808"},
+        ReadCase{"Fixext1", Bytes({0xD4}), K::Null, "null"},
+        ReadCase{"Fixext16", Bytes({0xD8}), K::Null, "null"},
+        ReadCase{"Str8", Bytes({0xD9, 0x03, 'a', 'b', 'c'}), K::String, "\"abc\""},
+        ReadCase{"Str16", Bytes({0xDA, 0x00, 0x01, 'a'}), K::String, "\"a\""},
+        ReadCase{"Str32", Bytes({0xDB, 0x00, 0x00, 0x00, 0x01, 'a'}), K::String, "\"a\""},
+        ReadCase{"Array16", Bytes({0xDC, 0x00, 0x02, 0x01, 0x02}), K::List, "[1,2]"},
+        ReadCase{"Array32", Bytes({0xDD, 0x00, 0x00, 0x00, 0x01, 0x01}), K::List, "[1]"},
+        ReadCase{"Map16", Bytes({0xDE, 0x00, 0x01, 0xA1, 'a', 0x01}), K::Record, "{\"a\":1}"},
+        ReadCase{"Map32", Bytes({0xDF, 0x00, 0x00, 0x00, 0x01, 0xA1, 'a', 0x01}), K::Record, "{\"a\":1}"},
+        ReadCase{"NonStringKeyIsEmptyKey", Bytes({0x81, 0x01, 0x02}), K::Record, "{\"\":2}"},
+        ReadCase{"Str8Key", Bytes({0x81, 0xD9, 0x01, 'k', 0x02}), K::Record, "{\"k\":2}"},
+        ReadCase{"RepeatedKeyKeepsLast", Bytes({0x82, 0xA1, 'a', 0x01, 0xA1, 'a', 0x02}), K::Record, "{\"a\":2}"},
+        ReadCase{"InvalidUtf8Replaced", Bytes({0xA3, 0xFF, 'a', 0xC3}), K::String, "\"\xEF\xBF\xBD" "a\xEF\xBF\xBD\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessagePackReader, Uint16IsReadAsIntThroughGetters) {
+    auto v = MessagePackDeserializer::Parse(Bytes({0x81, 0xA1, 'p', 0xCD, 0x00, 0x05}));
+    ASSERT_NE(v.AsRecord(), nullptr);
+    EXPECT_EQ(v.AsRecord()->SafeGetValue<int>("p", 0), 5);
+}
+
+TEST(MessagePackReader, LongStr16) {
+    auto bytes = Bytes({0xDA, 0x80, 0x00});
+    bytes.resize(bytes.size() + 32768, 'q');
+    auto v = MessagePackDeserializer::Parse(bytes);
+    ASSERT_EQ(v.Kind(), BrivoValueKind::String);
+    EXPECT_EQ(v.AsString()->size(), 32768u);
+}
+
+TEST(MessagePackReader, SegmentStartsAtOffsetAndEndsAtCount) {
+    auto bytes = Bytes({0xEE, 0x81, 0xA1, 'a', 0x01, 0xEE});
+    auto v = MessagePackDeserializer::Parse(bytes, 1, 4);
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(v), "{\"a\":1}");
+    // The count is the limit: a message cut short is an error even when the array goes on.
+    EXPECT_THROW(MessagePackDeserializer::Parse(bytes, 1, 3), MessagePackParseError);
+    EXPECT_THROW(MessagePackDeserializer::Parse(bytes, 5, 2), MessagePackParseError);
+}
+
+TEST(MessagePackReader, StreamReadsFromItsPosition) {
+    std::string data = std::string("xx") + "\x81\xA1" "a\x01";
+    std::istringstream in(data);
+    in.seekg(2);
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(MessagePackDeserializer::Parse(in)), "{\"a\":1}");
+}
+
+struct BadCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* error;  // part of the message
+};
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::uint8_t> Repeat(std::vector<std::uint8_t> unit, std::size_t times, std::vector<std::uint8_t> tail) {
+    std::vector<std::uint8_t> out;
+    out.reserve(unit.size() * times + tail.size());
+    for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), unit.begin(), unit.end());
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+class ReaderBadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ReaderBadInput, FailsWithAParseErrorAndReadsNothingBeyondTheEnd) {
+    // The bytes are copied to an exact-size heap block so that AddressSanitizer sees any read past it.
+    const auto& src = GetParam().bytes;
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[src.size() ? src.size() : 1]);
+    std::copy(src.begin(), src.end(), exact.get());
+    try {
+        MessagePackDeserializer::Parse(std::span<const std::uint8_t>(exact.get(), src.size()));
+        FAIL() << "no error";
+    } catch (const MessagePackParseError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().error), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReaderBadInput,
+    ::testing::Values(
+        BadCase{"Empty", {}, "unexpected end of input at offset 0"},
+        BadCase{"MapValueMissing", Bytes({0x82, 0xA1, 'a', 0x01, 0xA1, 'b'}), "unexpected end of input at offset 6"},
+        BadCase{"KeyMissing", Bytes({0x81}), "count 1 at offset 0 exceeds the 0 bytes left"},
+        BadCase{"StringCut", Bytes({0xA5, 'a', 'b'}), "unexpected end of input at offset 1"},
+        BadCase{"KeyStringCut", Bytes({0x81, 0xA5, 'a', 'b'}), "unexpected end of input"},
+        BadCase{"Uint16Cut", Bytes({0xCD, 0x00}), "unexpected end of input"},
+        BadCase{"Float64Cut", Bytes({0xCB, 0x3F, 0xF8}), "unexpected end of input"},
+        BadCase{"Str32LengthCut", Bytes({0xDB, 0x00, 0x00}), "unexpected end of input"},
+        BadCase{"Bin32LongerThanInput", Bytes({0xC6, 0x7F, 0xFF, 0xFF, 0xFF, 0x01}), "unexpected end of input"},
+        BadCase{"Array32CountBeyondInput", Bytes({0xDD, 0x7F, 0xFF, 0xFF, 0xFF, 0x01}),
+                "count 2147483647 at offset 0 exceeds the 1 bytes left"},
+        BadCase{"Array16CountBeyondInput", Bytes({0xDC, 0xFF, 0xFF, 0x01, 0x02}), "exceeds the 2 bytes left"},
+        BadCase{"Map32CountBeyondInput", Bytes({0xDF, 0x00, 0x01, 0x00, 0x00, 0xA0, 0x01}), "exceeds the 2 bytes left"},
+        BadCase{"NestedCountBeyondInput", Bytes({0x91, 0x91, 0xDD, 0x00, 0x10, 0x00, 0x00}), "at offset 2 exceeds"},
+        BadCase{"Length32TooLarge", Bytes({0xDB, 0x80, 0x00, 0x00, 0x00}), "length 2147483648 at offset 0 is too large"},
+        BadCase{"Count32TooLarge", Bytes({0xDF, 0xFF, 0xFF, 0xFF, 0xFF}), "is too large"},
+        BadCase{"ArraysNested100000Deep", Repeat({0x91}, 100000, {0x00}), "nesting deeper than 512 levels at offset 512"},
+        BadCase{"MapsNested100000Deep", Repeat({0x81, 0xA0}, 100000, {0x00}), "nesting deeper than 512 levels"},
+        BadCase{"ArraysNested513Deep", Repeat({0x91}, 513, {0x00}), "nesting deeper than 512"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessagePackReader, NestingUpToTheLimitIsRead) {
+    auto bytes = Repeat({0x91}, MessagePackDeserializer::MAX_NESTING_DEPTH, {0x07});
+    BrivoValue v = MessagePackDeserializer::Parse(bytes);
+    int depth = 0;
+    while (auto list = v.AsList()) {
+        ++depth;
+        ASSERT_EQ(list->size(), 1u);
+        BrivoValue next = (*list)[0];
+        v = next;
+    }
+    EXPECT_EQ(depth, MessagePackDeserializer::MAX_NESTING_DEPTH);
+    EXPECT_EQ(*v.Get<std::int32_t>(), 7);
+}
+
+TEST(MessagePackReader, EveryPrefixOfAMessageFailsCleanly) {
+    MessagePackSerializerNonAlloc writer;
+    std::vector<std::uint8_t> buffer;
+    auto message = BrivoObject::Create(
+        {{"t", "attr.getAll"},
+         {"id", 70000},
+         {"data", BrivoObject::Create({{"f", 1.5}, {"l", std::make_shared<BrivoList>(BrivoList{"x", -200})}})}});
+    auto full = writer.Serialize(buffer, *message);
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        std::vector<std::uint8_t> prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_THROW(MessagePackDeserializer::Parse(prefix), MessagePackParseError) << "prefix of " << n << " bytes";
+    }
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(MessagePackDeserializer::Parse(full)), message->ToJSONString());
+}
+
+TEST(MessagePackReaderInterop, ReadsWhatTheIndependentEncoderWrites) {
+    msgpack::sbuffer sbuf;
+    msgpack::packer<msgpack::sbuffer> pk(sbuf);
+    pk.pack_map(12);
+    pk.pack(std::string("t"));
+    pk.pack(std::string("user.login"));
+    pk.pack(std::string("id"));
+    pk.pack(std::int64_t{-5000000000LL});
+    pk.pack(std::string("u16"));
+    pk.pack_uint16(40000);
+    pk.pack(std::string("u32"));
+    pk.pack_uint32(4000000000u);
+    pk.pack(std::string("u64"));
+    pk.pack_uint64(18446744073709551615ull);
+    pk.pack(std::string("neg"));
+    pk.pack_int8(-100);
+    pk.pack(std::string("f"));
+    pk.pack_float(0.5f);
+    pk.pack(std::string("d"));
+    pk.pack_double(0.1);
+    pk.pack(std::string("bin"));
+    pk.pack_bin(3);
+    pk.pack_bin_body("\x01\x02\xFF", 3);
+    pk.pack(std::string("long"));
+    pk.pack(std::string(70000, 'w'));
+    pk.pack(std::string("list"));
+    pk.pack_array(3);
+    pk.pack_nil();
+    pk.pack_true();
+    pk.pack_map(1);
+    pk.pack(std::string("k"));
+    pk.pack(std::string("v"));
+    pk.pack(std::string("wide"));
+    pk.pack_array(20);
+    for (int i = 0; i < 20; ++i) pk.pack(i * 300);
+
+    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(sbuf.data()), sbuf.size());
+    BrivoValue ours = MessagePackDeserializer::Parse(bytes);
+    msgpack::object_handle theirs = msgpack::unpack(sbuf.data(), sbuf.size());
+    EXPECT_EQ(Describe(ours), Describe(theirs.get()));
+
+    auto record = ours.AsRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ((*record)["id"].Kind(), BrivoValueKind::Int64);
+    EXPECT_EQ((*record)["u16"].Kind(), BrivoValueKind::UInt16);
+    EXPECT_EQ((*record)["u32"].Kind(), BrivoValueKind::UInt32);
+    EXPECT_EQ((*record)["neg"].Kind(), BrivoValueKind::Int32);
+    EXPECT_EQ((*record)["f"].Kind(), BrivoValueKind::Float);
+    EXPECT_EQ((*record)["d"].Kind(), BrivoValueKind::Double);
+    EXPECT_EQ((*record)["bin"].Kind(), BrivoValueKind::Bytes);
+}
+
+}  // namespace
+}  // namespace Corvel::MessagePack
