@@ -123,10 +123,13 @@ void Engine::RunFrame(Seconds dt) {
 void Engine::MoveClocks(double seconds) {
     realtime_ += seconds;
     if (!manualClock_) return;
-    clockCarryMs_ += seconds * 1000.0;
-    const auto whole = SaturatingCast<std::int64_t>(std::floor(clockCarryMs_));
-    clockCarryMs_ -= static_cast<double>(whole);
-    if (whole > 0) manualClock_->Advance(std::chrono::milliseconds(whole));
+    // The clock moves in whole milliseconds; rounding the running total keeps it from drifting.
+    clockSeconds_ += seconds;
+    const auto target = RoundSaturated<std::int64_t>(clockSeconds_ * 1000.0);
+    if (target > clockMs_) {
+        manualClock_->Advance(std::chrono::milliseconds(target - clockMs_));
+        clockMs_ = target;
+    }
 }
 
 void Engine::StartPending() {

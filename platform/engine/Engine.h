@@ -210,7 +210,8 @@ private:
 
     HostServices services_;
     std::shared_ptr<ManualClock> manualClock_;
-    double clockCarryMs_ = 0;
+    double clockSeconds_ = 0;       // real time the manual clock has been moved by
+    std::int64_t clockMs_ = 0;
 
     std::int64_t frame_ = 0;
     double time_ = 0, deltaTime_ = 0, unscaledDeltaTime_ = 0, realtime_ = 0;

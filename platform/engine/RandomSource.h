@@ -25,6 +25,7 @@ public:
 class SeededRandom : public RandomSource {
 public:
     explicit SeededRandom(std::uint32_t seed = std::random_device{}()) : engine_(seed) {}
+    using RandomSource::Range;
     float Value() override;
     int Range(int minInclusive, int maxExclusive) override;
 
@@ -39,6 +40,7 @@ public:
     explicit ScriptedRandom(std::uint32_t seed = 12345) : fallback_(seed) {}
     void PushInt(int value) { ints_.push_back(value); }
     void PushValue(float value) { values_.push_back(value); }
+    using RandomSource::Range;
     float Value() override;
     int Range(int minInclusive, int maxExclusive) override;
 
