@@ -1,0 +1,743 @@
+#include "tests/peers/WebSocketPeer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <zlib.h>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace Corvel::Peers {
+
+// ---------------------------------------------------------------- codecs
+
+Bytes RawDeflate(std::span<const std::uint8_t> data, int level) {
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    Bytes out(deflateBound(&zs, static_cast<uLong>(data.size())) + 16);
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&zs, Z_FINISH);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    out.resize(zs.total_out);
+    return out;
+}
+
+Bytes RawInflate(std::span<const std::uint8_t> data) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) throw std::runtime_error("inflateInit2 failed");
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = static_cast<uInt>(data.size());
+    Bytes out;
+    std::uint8_t chunk[16384];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        zs.next_out = chunk;
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&zs);
+            throw std::runtime_error(std::string("inflate failed: ") + (zs.msg ? zs.msg : std::to_string(rc)));
+        }
+        out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
+            inflateEnd(&zs);
+            throw std::runtime_error("inflate failed: truncated stream");
+        }
+    }
+    inflateEnd(&zs);
+    return out;
+}
+
+Bytes CompressedFrame(std::span<const std::uint8_t> messagePack) {
+    Bytes out(COMPRESSED_HEADER, COMPRESSED_HEADER + 2);
+    Bytes body = RawDeflate(messagePack);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+namespace {
+
+void PackValue(msgpack::packer<msgpack::sbuffer>& p, const MsgValue& v) {
+    std::visit(
+        [&p](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                p.pack_nil();
+            } else if constexpr (std::is_same_v<T, Bytes>) {
+                p.pack_bin(static_cast<std::uint32_t>(x.size()));
+                p.pack_bin_body(reinterpret_cast<const char*>(x.data()), static_cast<std::uint32_t>(x.size()));
+            } else if constexpr (std::is_same_v<T, MsgArray>) {
+                p.pack_array(static_cast<std::uint32_t>(x.size()));
+                for (const auto& item : x) PackValue(p, item);
+            } else if constexpr (std::is_same_v<T, MsgMap>) {
+                p.pack_map(static_cast<std::uint32_t>(x.size()));
+                for (const auto& [key, item] : x) {
+                    p.pack(key);
+                    PackValue(p, item);
+                }
+            } else {
+                p.pack(x);
+            }
+        },
+        v.value);
+}
+
+}  // namespace
+
+Bytes EncodeMsgPack(const MsgValue& value) {
+    return PackWith([&](msgpack::packer<msgpack::sbuffer>& p) { PackValue(p, value); });
+}
+
+Bytes PackWith(const std::function<void(msgpack::packer<msgpack::sbuffer>&)>& write) {
+    msgpack::sbuffer buffer;
+    msgpack::packer<msgpack::sbuffer> packer(buffer);
+    write(packer);
+    auto* begin = reinterpret_cast<const std::uint8_t*>(buffer.data());
+    return Bytes(begin, begin + buffer.size());
+}
+
+const msgpack::object* MapFind(const msgpack::object& object, std::string_view key) {
+    if (object.type != msgpack::type::MAP) return nullptr;
+    for (std::uint32_t i = 0; i < object.via.map.size; ++i) {
+        const auto& kv = object.via.map.ptr[i];
+        if (kv.key.type == msgpack::type::STR && std::string_view(kv.key.via.str.ptr, kv.key.via.str.size) == key) {
+            return &kv.val;
+        }
+    }
+    return nullptr;
+}
+
+std::string PeerFrame::Text() const {
+    if (!decoded) return "<undecoded: " + decodeError + ">";
+    std::ostringstream out;
+    out << decoded->get();
+    return out.str();
+}
+
+namespace {
+
+PeerFrame DecodeFrame(int connection, Bytes bytes, bool binary) {
+    PeerFrame frame;
+    frame.connection = connection;
+    frame.arrivedAt = std::chrono::steady_clock::now();
+    frame.binary = binary;
+    frame.bytes = std::move(bytes);
+    const Bytes& raw = frame.bytes;
+    frame.compressed = raw.size() >= 2 && raw[0] == COMPRESSED_HEADER[0] && raw[1] == COMPRESSED_HEADER[1];
+    frame.batch = raw.size() >= 2 && raw[0] == BATCH_HEADER[0] && raw[1] == BATCH_HEADER[1];
+    if (frame.batch) {
+        frame.decodeError = "batch frame";
+        return frame;
+    }
+    if (raw.empty()) {
+        frame.decodeError = "empty frame";
+        return frame;
+    }
+    try {
+        Bytes inflated;
+        std::span<const std::uint8_t> body(raw);
+        if (frame.compressed) {
+            inflated = RawInflate(body.subspan(2));
+            body = inflated;
+        }
+        std::size_t offset = 0;
+        auto handle = std::make_shared<msgpack::object_handle>();
+        msgpack::unpack(*handle, reinterpret_cast<const char*>(body.data()), body.size(), offset);
+        if (offset != body.size()) frame.decodeError = "trailing bytes after the MessagePack value";
+        frame.decoded = std::move(handle);
+    } catch (const std::exception& e) {
+        frame.decodeError = e.what();
+    }
+    return frame;
+}
+
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using tcp = boost::asio::ip::tcp;
+
+// A TCP socket whose reads can be held back. Beast answers pings inside its read operation, so
+// holding the reads below it is the only way to leave a ping unanswered.
+class PausableSocket {
+public:
+    using executor_type = tcp::socket::executor_type;
+    using lowest_layer_type = tcp::socket::lowest_layer_type;
+
+    explicit PausableSocket(tcp::socket socket) : socket_(std::move(socket)) {}
+    PausableSocket(PausableSocket&&) = default;
+
+    executor_type get_executor() { return socket_.get_executor(); }
+    lowest_layer_type& lowest_layer() { return socket_.lowest_layer(); }
+    const lowest_layer_type& lowest_layer() const { return socket_.lowest_layer(); }
+    tcp::socket& socket() { return socket_; }
+
+    void close() {
+        beast::error_code ignored;
+        socket_.close(ignored);
+    }
+
+    // Only touched on the I/O thread.
+    void SetPaused(bool paused) {
+        paused_ = paused;
+        if (paused_) return;
+        auto held = std::move(held_);
+        held_.clear();
+        for (auto& resume : held) resume();
+    }
+    // Drops a held read without running it (its handler owns the session).
+    void DropHeld() { held_.clear(); }
+
+    template <class MutableBuffers, class Handler>
+    auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
+        return net::async_initiate<Handler, void(beast::error_code, std::size_t)>(
+            [this](auto h, const MutableBuffers& b) {
+                if (!paused_) {
+                    socket_.async_read_some(b, std::move(h));
+                    return;
+                }
+                auto shared = std::make_shared<decltype(h)>(std::move(h));
+                held_.push_back([this, b, shared] { socket_.async_read_some(b, std::move(*shared)); });
+            },
+            handler, buffers);
+    }
+
+    template <class ConstBuffers, class Handler>
+    auto async_write_some(const ConstBuffers& buffers, Handler&& handler) {
+        return socket_.async_write_some(buffers, std::forward<Handler>(handler));
+    }
+
+    friend void beast_close_socket(PausableSocket& s) { s.close(); }
+
+    friend void teardown(beast::role_type role, PausableSocket& s, beast::error_code& ec) {
+        websocket::teardown(role, s.socket(), ec);
+    }
+
+    template <class TeardownHandler>
+    friend void async_teardown(beast::role_type role, PausableSocket& s, TeardownHandler&& handler) {
+        websocket::async_teardown(role, s.socket(), std::forward<TeardownHandler>(handler));
+    }
+
+private:
+    tcp::socket socket_;
+    bool paused_ = false;
+    std::vector<std::function<void()>> held_;
+};
+
+struct Outgoing {
+    enum class Kind { Binary, Text, Close } kind = Kind::Binary;
+    Bytes bytes;
+    std::uint16_t code = 0;
+    std::string reason;
+};
+
+class SessionBase {
+public:
+    virtual ~SessionBase() = default;
+    virtual void Start() = 0;
+    virtual void Enqueue(Outgoing item) = 0;
+    virtual void SetReading(bool reading) = 0;
+    virtual void Drop() = 0;
+    // Peer shutdown: cuts the socket and breaks the cycle a held read makes.
+    virtual void Shutdown() = 0;
+    int id = 0;
+};
+
+}  // namespace
+
+class WebSocketPeer::Impl : public std::enable_shared_from_this<Impl> {
+public:
+    explicit Impl(WebSocketPeerOptions options) : options_(std::move(options)), acceptor_(ioc_) {
+        if (!options_.certificatePem.empty() && !options_.privateKeyPem.empty()) {
+            tls_.emplace(ssl::context::tls_server);
+            tls_->use_certificate_chain(net::buffer(options_.certificatePem));
+            tls_->use_private_key(net::buffer(options_.privateKeyPem), ssl::context::pem);
+        }
+        OpenAcceptor(0);
+        port_ = acceptor_.local_endpoint().port();
+    }
+
+    void StartThread() {
+        net::post(ioc_, [this] { Accept(); });
+        thread_ = std::thread([this] { ioc_.run(); });
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return;
+            stopped_ = true;
+        }
+        net::post(ioc_, [this] {
+            beast::error_code ignored;
+            acceptor_.close(ignored);
+            placeholder_.reset();
+            {
+                std::lock_guard lock(mutex_);
+                sessions_.clear();
+            }
+            for (auto& weak : all_) {
+                if (auto session = weak.lock()) session->Shutdown();
+            }
+            all_.clear();
+            work_.reset();
+        });
+        // Every socket is closed now, so the loop runs out of work and ends.
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // Runs fn on the I/O thread and waits for it; false when the peer is stopped.
+    bool RunOnLoop(std::function<void()> fn) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return false;
+        }
+        auto done = std::make_shared<std::promise<void>>();
+        auto future = done->get_future();
+        net::post(ioc_, [fn = std::move(fn), done] {
+            fn();
+            done->set_value();
+        });
+        return future.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    }
+
+    void OpenAcceptor(std::uint16_t port) {
+        tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), port);
+        acceptor_.open(endpoint.protocol());
+        acceptor_.set_option(net::socket_base::reuse_address(true));
+        acceptor_.bind(endpoint);
+        acceptor_.listen();
+    }
+
+    void Accept() {
+        acceptor_.async_accept([this](const beast::error_code& ec, tcp::socket socket) {
+            if (ec) return;  // closed: stopped, or no longer listening
+            if (GetRefusal() == PeerRefusal::DropTcp) {
+                beast::error_code ignored;
+                socket.shutdown(tcp::socket::shutdown_both, ignored);
+                socket.close(ignored);
+            } else {
+                StartSession(std::move(socket));
+            }
+            Accept();
+        });
+    }
+
+    void ApplyRefusal(PeerRefusal refusal) {
+        beast::error_code ignored;
+        if (refusal == PeerRefusal::NotListening) {
+            if (placeholder_) return;
+            acceptor_.close(ignored);
+            // Bound but not listening, so the port stays ours and connects are refused.
+            placeholder_.emplace(ioc_);
+            placeholder_->open(tcp::v4());
+            placeholder_->set_option(net::socket_base::reuse_address(true));
+            placeholder_->bind(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+        } else if (placeholder_) {
+            placeholder_.reset();
+            OpenAcceptor(port_);
+            Accept();
+        }
+    }
+
+    void StartSession(tcp::socket socket);
+
+    // Session callbacks (I/O thread).
+    void SessionOpened(const std::shared_ptr<SessionBase>& session) {
+        std::lock_guard lock(mutex_);
+        session->id = ++opened_;
+        sessions_[session->id] = session;
+        latest_ = session->id;
+        changed_.notify_all();
+    }
+
+    void SessionEnded(int id, std::optional<PeerClose> close) {
+        std::lock_guard lock(mutex_);
+        sessions_.erase(id);
+        if (latest_ == id) latest_ = sessions_.empty() ? 0 : sessions_.rbegin()->first;
+        if (close) closes_.push_back(*close);
+        changed_.notify_all();
+    }
+
+    void PingSeen() {
+        std::lock_guard lock(mutex_);
+        ++pings_;
+        changed_.notify_all();
+    }
+
+    // Records the frame, then answers it: echo first, then the handler's frames.
+    std::vector<Outgoing> FrameArrived(int connection, Bytes bytes, bool binary) {
+        PeerFrame frame = DecodeFrame(connection, std::move(bytes), binary);
+        bool echo;
+        Handler handler;
+        {
+            std::lock_guard lock(mutex_);
+            frames_.push_back(frame);
+            echo = echo_;
+            handler = handler_;
+            changed_.notify_all();
+        }
+        std::vector<Outgoing> out;
+        if (echo) out.push_back(Outgoing{binary ? Outgoing::Kind::Binary : Outgoing::Kind::Text, frame.bytes, 0, {}});
+        if (handler) {
+            for (auto& reply : handler(frame)) out.push_back(Outgoing{Outgoing::Kind::Binary, std::move(reply), 0, {}});
+        }
+        return out;
+    }
+
+    bool IsReading() const {
+        std::lock_guard lock(mutex_);
+        return reading_;
+    }
+
+    PeerRefusal GetRefusal() const {
+        std::lock_guard lock(mutex_);
+        return refusal_;
+    }
+
+    // Runs fn on the I/O thread with the chosen session; false when there is none.
+    bool WithSession(int connection, std::function<void(SessionBase&)> fn) {
+        std::shared_ptr<SessionBase> session;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return false;
+            int id = connection == 0 ? latest_ : connection;
+            auto it = sessions_.find(id);
+            if (it == sessions_.end()) return false;
+            session = it->second;
+        }
+        net::post(ioc_, [session, fn = std::move(fn)] { fn(*session); });
+        return true;
+    }
+
+    template <class Pred>
+    bool Wait(std::chrono::milliseconds limit, Pred pred) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return pred(); });
+    }
+
+    net::io_context ioc_;
+    net::executor_work_guard<net::io_context::executor_type> work_ = net::make_work_guard(ioc_);
+    const WebSocketPeerOptions options_;
+    std::optional<ssl::context> tls_;
+    tcp::acceptor acceptor_;
+    std::optional<tcp::socket> placeholder_;
+    std::vector<std::weak_ptr<SessionBase>> all_;  // I/O thread only; every session started
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool stopped_ = false;
+    bool echo_ = false;
+    bool reading_ = true;
+    PeerRefusal refusal_ = PeerRefusal::None;
+    Handler handler_;
+    std::vector<PeerFrame> frames_;
+    std::vector<PeerClose> closes_;
+    std::map<int, std::shared_ptr<SessionBase>> sessions_;
+    int opened_ = 0;
+    int latest_ = 0;
+    int pings_ = 0;
+};
+
+namespace {
+
+template <bool Secure>
+class Session final : public SessionBase, public std::enable_shared_from_this<Session<Secure>> {
+public:
+    using Next = std::conditional_t<Secure, ssl::stream<PausableSocket>, PausableSocket>;
+    using Ws = websocket::stream<Next>;
+
+    Session(WebSocketPeer::Impl& peer, tcp::socket socket) : peer_(peer), ws_(MakeWs(peer, std::move(socket))) {}
+
+    void Start() override {
+        if constexpr (Secure) {
+            ws_.next_layer().async_handshake(ssl::stream_base::server, [self = Self()](const beast::error_code& ec) {
+                if (ec) return;
+                self->ReadRequest();
+            });
+        } else {
+            ReadRequest();
+        }
+    }
+
+    void Enqueue(Outgoing item) override {
+        if (ended_ || closing_) return;
+        if (item.kind == Outgoing::Kind::Close) closing_ = true;
+        queue_.push_back(std::move(item));
+        Pump();
+    }
+
+    void SetReading(bool reading) override { Lowest().SetPaused(!reading); }
+
+    void Drop() override {
+        Lowest().close();
+        Lowest().SetPaused(false);  // the held read fails and ends the session
+    }
+
+    void Shutdown() override {
+        ended_ = true;
+        Lowest().close();
+        Lowest().DropHeld();
+    }
+
+private:
+    static Ws MakeWs(WebSocketPeer::Impl& peer, tcp::socket socket) {
+        if constexpr (Secure) {
+            return Ws(PausableSocket(std::move(socket)), *peer.tls_);
+        } else {
+            return Ws(PausableSocket(std::move(socket)));
+        }
+    }
+
+    std::shared_ptr<Session> Self() { return this->shared_from_this(); }
+
+    PausableSocket& Lowest() {
+        if constexpr (Secure) {
+            return ws_.next_layer().next_layer();
+        } else {
+            return ws_.next_layer();
+        }
+    }
+
+    void ReadRequest() {
+        http::async_read(ws_.next_layer(), buffer_, request_, [self = Self()](const beast::error_code& ec, std::size_t) {
+            if (ec) return;
+            self->Upgrade();
+        });
+    }
+
+    void Upgrade() {
+        if (peer_.GetRefusal() == PeerRefusal::RejectHandshake || !websocket::is_upgrade(request_)) {
+            auto response = std::make_shared<http::response<http::string_body>>(http::status::forbidden, request_.version());
+            response->body() = "refused";
+            response->prepare_payload();
+            response->keep_alive(false);
+            http::async_write(ws_.next_layer(), *response, [self = Self(), response](const beast::error_code&, std::size_t) {
+                self->Lowest().close();
+            });
+            return;
+        }
+        ws_.read_message_max(peer_.options_.maxMessageBytes);
+        ws_.auto_fragment(false);
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::ping) peer_.PingSeen();
+        });
+        ws_.async_accept(request_, [self = Self()](const beast::error_code& ec) {
+            if (ec) return;
+            self->peer_.SessionOpened(self);
+            self->SetReading(self->peer_.IsReading());
+            self->Read();
+        });
+    }
+
+    void Read() {
+        ws_.async_read(buffer_, [self = Self()](const beast::error_code& ec, std::size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(const beast::error_code& ec) {
+        if (ended_) return;
+        if (ec) {
+            ended_ = true;
+            std::optional<PeerClose> close;
+            if (ec == websocket::error::closed) {
+                const auto& r = ws_.reason();
+                close = PeerClose{id, static_cast<std::uint16_t>(r.code == 0 ? 1005 : r.code),
+                                  std::string(r.reason.data(), r.reason.size())};
+            }
+            peer_.SessionEnded(id, close);
+            return;
+        }
+        auto data = buffer_.cdata();
+        auto* begin = static_cast<const std::uint8_t*>(data.data());
+        Bytes bytes(begin, begin + data.size());
+        buffer_.clear();
+        for (auto& reply : peer_.FrameArrived(id, std::move(bytes), ws_.got_binary())) Enqueue(std::move(reply));
+        Read();
+    }
+
+    void Pump() {
+        if (writing_ || queue_.empty() || ended_) return;
+        writing_ = true;
+        Outgoing& item = queue_.front();
+        if (item.kind == Outgoing::Kind::Close) {
+            websocket::close_reason reason(static_cast<websocket::close_code>(item.code), beast::string_view(item.reason));
+            ws_.async_close(reason, [self = Self()](const beast::error_code&) {
+                self->writing_ = false;
+                self->queue_.clear();
+            });
+            return;
+        }
+        ws_.binary(item.kind == Outgoing::Kind::Binary);
+        ws_.async_write(net::buffer(item.bytes), [self = Self()](const beast::error_code& ec, std::size_t) {
+            self->writing_ = false;
+            if (ec) return;
+            self->queue_.pop_front();
+            self->Pump();
+        });
+    }
+
+    WebSocketPeer::Impl& peer_;
+    Ws ws_;
+    beast::flat_buffer buffer_;
+    http::request<http::string_body> request_;
+    std::deque<Outgoing> queue_;
+    bool writing_ = false;
+    bool closing_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+void WebSocketPeer::Impl::StartSession(tcp::socket socket) {
+    std::shared_ptr<SessionBase> session;
+    if (tls_) {
+        session = std::make_shared<Session<true>>(*this, std::move(socket));
+    } else {
+        session = std::make_shared<Session<false>>(*this, std::move(socket));
+    }
+    std::erase_if(all_, [](const auto& weak) { return weak.expired(); });
+    all_.push_back(session);
+    session->Start();
+}
+
+// ---------------------------------------------------------------- public side
+
+WebSocketPeer::WebSocketPeer(WebSocketPeerOptions options) : impl_(std::make_shared<Impl>(std::move(options))) {
+    impl_->StartThread();
+}
+
+WebSocketPeer::~WebSocketPeer() { Stop(); }
+
+void WebSocketPeer::Stop() { impl_->Stop(); }
+
+std::uint16_t WebSocketPeer::Port() const { return impl_->port_; }
+
+std::string WebSocketPeer::Url(std::string_view path) const {
+    std::string scheme = impl_->tls_ ? "wss" : "ws";
+    return scheme + "://127.0.0.1:" + std::to_string(impl_->port_) + std::string(path);
+}
+
+void WebSocketPeer::SetEcho(bool echo) {
+    std::lock_guard lock(impl_->mutex_);
+    impl_->echo_ = echo;
+}
+
+void WebSocketPeer::SetHandler(Handler handler) {
+    std::lock_guard lock(impl_->mutex_);
+    impl_->handler_ = std::move(handler);
+}
+
+void WebSocketPeer::SetReading(bool reading) {
+    std::vector<std::shared_ptr<SessionBase>> sessions;
+    {
+        std::lock_guard lock(impl_->mutex_);
+        impl_->reading_ = reading;
+        for (auto& [id, s] : impl_->sessions_) sessions.push_back(s);
+    }
+    // Waits until the sessions applied it, so that a ping sent next is surely held back.
+    impl_->RunOnLoop([sessions, reading] {
+        for (auto& s : sessions) s->SetReading(reading);
+    });
+}
+
+void WebSocketPeer::SetRefusal(PeerRefusal refusal) {
+    {
+        std::lock_guard lock(impl_->mutex_);
+        impl_->refusal_ = refusal;
+    }
+    impl_->RunOnLoop([impl = impl_.get(), refusal] { impl->ApplyRefusal(refusal); });
+}
+
+bool WebSocketPeer::Push(Bytes frame, int connection) {
+    return impl_->WithSession(connection, [frame = std::move(frame)](SessionBase& s) mutable {
+        s.Enqueue(Outgoing{Outgoing::Kind::Binary, std::move(frame), 0, {}});
+    });
+}
+
+bool WebSocketPeer::PushText(std::string text, int connection) {
+    return impl_->WithSession(connection, [text = std::move(text)](SessionBase& s) {
+        s.Enqueue(Outgoing{Outgoing::Kind::Text, Bytes(text.begin(), text.end()), 0, {}});
+    });
+}
+
+bool WebSocketPeer::Close(std::uint16_t code, std::string reason, int connection) {
+    return impl_->WithSession(connection, [code, reason = std::move(reason)](SessionBase& s) {
+        s.Enqueue(Outgoing{Outgoing::Kind::Close, {}, code, reason});
+    });
+}
+
+bool WebSocketPeer::Drop(int connection) {
+    return impl_->WithSession(connection, [](SessionBase& s) { s.Drop(); });
+}
+
+std::vector<PeerFrame> WebSocketPeer::Frames() const {
+    std::lock_guard lock(impl_->mutex_);
+    return impl_->frames_;
+}
+
+std::size_t WebSocketPeer::FrameCount() const {
+    std::lock_guard lock(impl_->mutex_);
+    return impl_->frames_.size();
+}
+
+int WebSocketPeer::ConnectionsOpened() const {
+    std::lock_guard lock(impl_->mutex_);
+    return impl_->opened_;
+}
+
+int WebSocketPeer::OpenConnections() const {
+    std::lock_guard lock(impl_->mutex_);
+    return static_cast<int>(impl_->sessions_.size());
+}
+
+int WebSocketPeer::PingsReceived() const {
+    std::lock_guard lock(impl_->mutex_);
+    return impl_->pings_;
+}
+
+std::vector<PeerClose> WebSocketPeer::ClientCloses() const {
+    std::lock_guard lock(impl_->mutex_);
+    return impl_->closes_;
+}
+
+bool WebSocketPeer::WaitForFrames(std::size_t count, std::chrono::milliseconds limit) const {
+    return impl_->Wait(limit, [&] { return impl_->frames_.size() >= count; });
+}
+
+bool WebSocketPeer::WaitForConnections(int opened, std::chrono::milliseconds limit) const {
+    return impl_->Wait(limit, [&] { return impl_->opened_ >= opened; });
+}
+
+bool WebSocketPeer::WaitForOpenConnections(int open, std::chrono::milliseconds limit) const {
+    return impl_->Wait(limit, [&] { return static_cast<int>(impl_->sessions_.size()) == open; });
+}
+
+bool WebSocketPeer::WaitForPings(int count, std::chrono::milliseconds limit) const {
+    return impl_->Wait(limit, [&] { return impl_->pings_ >= count; });
+}
+
+bool WebSocketPeer::WaitForClientCloses(std::size_t count, std::chrono::milliseconds limit) const {
+    return impl_->Wait(limit, [&] { return impl_->closes_.size() >= count; });
+}
+
+}  // namespace Corvel::Peers
