@@ -13,7 +13,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEL_SANITIZE=thread -DCORVEL_BUILD_BENCH=OFF >/dev/null
-if cmake --build build/tsan --target help | grep -q '^concurrency_tests:'; then
+# Read the whole target list first: with pipefail, grep -q quitting early could make the listing
+# die of SIGPIPE and hide a target that exists.
+targets=$(cmake --build build/tsan --target help)
+if grep -q '^concurrency_tests:' <<<"$targets"; then
   cmake --build build/tsan -j "$jobs" --target concurrency_tests
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   ctest --test-dir build/tsan -j "$jobs" -L '^concurrency$' --output-on-failure --no-tests=error
