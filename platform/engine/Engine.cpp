@@ -1,5 +1,7 @@
 #include "platform/engine/Engine.h"
 
+#include "platform/engine/BuiltinFiles.h"
+#include "platform/engine/DataFolder.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Numeric.h"
@@ -22,6 +24,8 @@ Engine* g_current = nullptr;
 constexpr double kTimeEpsilonSeconds = 1e-9;
 // Teardown rounds: objects created by OnDestroy handlers are destroyed in the next round.
 constexpr int kTeardownRounds = 8;
+constexpr const char* kResourceFolder = "Resources/";
+constexpr const char* kResourceExtensions[] = {"", ".txt", ".json", ".bytes", ".png", ".jpg"};
 
 void LogException(std::string_view where) {
     try {
@@ -50,6 +54,18 @@ Engine::Engine(HostServices services) : services_(std::move(services)) {
     if (!services_.device) services_.device = std::make_shared<Device>();
     if (!services_.random) services_.random = std::make_shared<SeededRandom>();
     if (!services_.dispatcher) services_.dispatcher = &Dispatcher::Main();
+    if (!services_.dataFolder) services_.dataFolder = DataFolder::Current();
+    if (!services_.builtinFiles) services_.builtinFiles = BuiltinFiles::Current();
+    if (!services_.resources->HasFallback()) {
+        // Named resources not registered by hand are built-in files under "Resources/", found
+        // with or without a file extension.
+        services_.resources->SetFallback([files = services_.builtinFiles](const std::string& name)
+                                             -> std::optional<std::vector<std::uint8_t>> {
+            for (const char* ext : kResourceExtensions)
+                if (auto bytes = files->Read(std::string(kResourceFolder) + name + ext)) return bytes;
+            return std::nullopt;
+        });
+    }
     manualClock_ = std::dynamic_pointer_cast<ManualClock>(services_.clock);
     services_.dispatcher->BindToCurrentThread();
     services_.dispatcher->SetClock(services_.clock);

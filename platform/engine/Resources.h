@@ -27,6 +27,7 @@ public:
     void AddText(const std::string& name, const std::string& text);
     void Remove(const std::string& name);
     void SetFallback(Loader loader) { fallback_ = std::move(loader); }
+    bool HasFallback() const { return static_cast<bool>(fallback_); }
 
     // The resource, or nullptr when no blob of that name exists.
     std::shared_ptr<const Resource> Load(const std::string& name);

@@ -117,3 +117,35 @@ TEST(World, InstallsItsServicesAsTheCurrentOnesAndRestoresThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resources, UnregisteredNamesAreReadFromBuiltInFiles) {
+    TempFolder assets;
+    assets.Put("Resources/en_strings.txt", "hello=Hello");
+    HostServices services;
+    services.clock = std::make_shared<ManualClock>();
+    services.builtinFiles = std::make_shared<BuiltinFiles>(assets.Path());
+    Engine engine(services);
+    auto res = engine.GetResources().Load("en_strings");
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->Text(), "hello=Hello");
+    EXPECT_EQ(engine.GetResources().Load("ru_strings"), nullptr);
+    engine.GetResources().AddText("en_strings", "override");
+    EXPECT_EQ(engine.GetResources().Load("en_strings")->Text(), "override");
+}
+
+TEST(World, DataFolderIsATemporaryFolderOfItsOwn) {
+    std::filesystem::path root;
+    {
+        World world;
+        root = world.data().Root();
+        EXPECT_EQ(world.engine().GetDataFolder(), &world.data());
+        EXPECT_EQ(DataFolder::Current().get(), &world.data());
+        ASSERT_EQ(world.data().WriteText("cache/a.txt", "x"), FileStatus::Ok);
+        EXPECT_TRUE(std::filesystem::exists(root / "cache/a.txt"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+}  // namespace

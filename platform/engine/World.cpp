@@ -12,7 +12,9 @@ constexpr double kStepEpsilonSeconds = 1e-9;
 }  // namespace
 
 World::World()
-    : clock_(std::make_shared<ManualClock>()),
+    : data_(std::make_shared<DataFolder>(dataRoot_.Path())),
+      builtin_(std::make_shared<BuiltinFiles>(BuiltinFiles::DefaultRoot())),
+      clock_(std::make_shared<ManualClock>()),
       prefs_(std::make_shared<MemoryPreferences>()),
       random_(std::make_shared<ScriptedRandom>()),
       device_(std::make_shared<Device>()),
@@ -24,11 +26,15 @@ World::World()
     previousClock_ = Clock::Default();
     Preferences::SetCurrent(prefs_);
     Clock::SetDefault(clock_);
+    DataFolder::SetCurrent(data_);
+    BuiltinFiles::SetCurrent(builtin_);
 
     HostServices services;
     services.clock = clock_;
     services.preferences = prefs_;
     services.resources = resources_;
+    services.dataFolder = data_;
+    services.builtinFiles = builtin_;
     services.http = http_;
     services.device = device_;
     services.random = random_;
@@ -44,6 +50,8 @@ World::~World() {
     dispatcher.SetClock(nullptr);
     Clock::SetDefault(previousClock_);
     Preferences::SetCurrent(previousPrefs_);
+    DataFolder::SetCurrent(nullptr);  // back to the defaults, made again on next use
+    BuiltinFiles::SetCurrent(nullptr);
 }
 
 void World::RunFrames(int count) {

@@ -11,6 +11,8 @@
 //
 // Fakes of outside SDKs register as engine extensions (Engine::Extension<T>()).
 
+#include "platform/engine/BuiltinFiles.h"
+#include "platform/engine/DataFolder.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -18,6 +20,7 @@
 #include "platform/engine/RandomSource.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/ScriptedHttp.h"
+#include "platform/engine/TempFolder.h"
 #include "platform/runtime/Clock.h"
 
 #include <functional>
@@ -40,6 +43,11 @@ public:
     Device& device() { return *device_; }
     Resources& resources() { return *resources_; }
     LogCapture& log() { return log_; }
+    // The data folder lives in a temporary folder removed with the world; built-in files are the
+    // repository's assets/.
+    DataFolder& data() { return *data_; }
+    const TempFolder& dataRoot() const { return dataRoot_; }
+    BuiltinFiles& builtin() { return *builtin_; }
 
     // Length of the frames that Advance and RunUntil step (default 1/60 s).
     void SetFrameStep(Seconds step) { step_ = step > Seconds(0.001) ? step : Seconds(0.001); }
@@ -60,6 +68,9 @@ public:
 
 private:
     LogCapture log_;
+    TempFolder dataRoot_;
+    std::shared_ptr<DataFolder> data_;
+    std::shared_ptr<BuiltinFiles> builtin_;
     std::shared_ptr<ManualClock> clock_;
     std::shared_ptr<MemoryPreferences> prefs_;
     std::shared_ptr<ScriptedHttp> http_;
