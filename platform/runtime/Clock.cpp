@@ -97,6 +97,7 @@ bool ManualClock::WaitForSleepers(int n, std::chrono::milliseconds limit) const 
 }
 
 void ManualClock::AdvanceInSteps(Duration total, Duration step, int sleepers) {
+    if (step <= Duration::zero()) step = total;  // one step rather than a loop that never ends
     for (Duration done{0}; done < total; done += step) {
         WaitForSleepers(sleepers);
         Advance(std::min(step, total - done));

@@ -55,6 +55,8 @@ TEST(ManualClockTest, AdvanceInStepsDrivesEveryPeriodOfALoop) {
     EXPECT_EQ(ticks.load(), 10);
     clock->AdvanceInSteps(250ms, 100ms);  // the last step is the remainder: 50 ms
     EXPECT_EQ(ticks.load(), 12);
+    clock->AdvanceInSteps(100ms, 0ms);  // a zero step moves the whole way at once
+    EXPECT_EQ(ticks.load(), 13);
     stop.Cancel();
     loop.get();
 }
