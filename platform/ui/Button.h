@@ -1,0 +1,29 @@
+#pragma once
+// Button: a pressable control. A press (Press, or the front end's click) runs the pointer-down
+// actions and then the click actions, only while the button is interactable: its own flag, every
+// enabled CanvasGroup above it, and its object active with the component enabled.
+
+#include "platform/engine/Component.h"
+#include "platform/ui/UiEvent.h"
+
+namespace Corvel {
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    UiEvent<> onClick;
+    UiEvent<> onPointerDown;
+
+    void SetInteractable(bool value) { interactable = value; }
+    // Own flag and the canvas groups above; the object's activity is not looked at.
+    bool IsInteractable() const;
+    // A full press (down and up). Returns whether the button reacted.
+    bool Press();
+    // The front end's pointer-down alone. Returns whether the button reacted.
+    bool PointerDown();
+
+private:
+    bool CanReact() const;
+};
+
+}  // namespace Corvel
