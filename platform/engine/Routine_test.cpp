@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ struct WaitCase {
     int framesAtScale1;  // -1: never within the test's frames
     int framesAtScale0;
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 
 class WaitKinds : public RoutineTest, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -158,6 +161,8 @@ struct StopCase {
     const char* name;
     void (*stop)(World&, Host&, const RoutineHandle&);
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopWays : public RoutineTest, public ::testing::WithParamInterface<StopCase> {};
 
