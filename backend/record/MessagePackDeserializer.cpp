@@ -111,8 +111,8 @@ private:
     // anything is reserved for it.
     void CheckCount(std::uint64_t count, std::uint64_t minBytesEach, std::size_t formatAt) const {
         if (count > (size_ - pos_) / minBytesEach)
-            Fail("count " + std::to_string(count) + " at offset " + std::to_string(formatAt) + " exceeds the " +
-                 std::to_string(size_ - pos_) + " bytes left");
+            Fail("count " + std::to_string(count) + " at offset " + std::to_string(formatAt) + " needs at least " +
+                 std::to_string(count * minBytesEach) + " bytes, " + std::to_string(size_ - pos_) + " left");
     }
 
     struct DepthScope {
