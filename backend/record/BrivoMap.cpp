@@ -16,24 +16,37 @@ const BrivoValue& BrivoMap::operator[](std::string_view key) const {
     return v ? *v : kNullValue;
 }
 
+std::ptrdiff_t BrivoMap::IndexOf(std::string_view key) const {
+    if (Indexed()) {
+        auto it = index_.find(key);
+        return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].first == key) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
 BrivoMap& BrivoMap::Set(std::string_view key, BrivoValue value) {
     if (BrivoValue* existing = Find(key)) {
         *existing = std::move(value);
         return *this;
     }
-    index_.emplace(std::string(key), entries_.size());
     entries_.emplace_back(std::string(key), std::move(value));
+    if (entries_.size() == INDEX_THRESHOLD)
+        Reindex(0);
+    else if (Indexed())
+        index_.emplace(entries_.back().first, entries_.size() - 1);
     return *this;
 }
 
 const BrivoValue* BrivoMap::Find(std::string_view key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    std::ptrdiff_t i = IndexOf(key);
+    return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].second;
 }
 
 BrivoValue* BrivoMap::Find(std::string_view key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    std::ptrdiff_t i = IndexOf(key);
+    return i < 0 ? nullptr : &entries_[static_cast<std::size_t>(i)].second;
 }
 
 bool BrivoMap::TryGetValue(std::string_view key, BrivoValue& value) const {
@@ -43,12 +56,14 @@ bool BrivoMap::TryGetValue(std::string_view key, BrivoValue& value) const {
 }
 
 bool BrivoMap::Remove(std::string_view key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    std::size_t at = it->second;
-    index_.erase(it);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-    Reindex(at);
+    std::ptrdiff_t at = IndexOf(key);
+    if (at < 0) return false;
+    if (Indexed()) index_.erase(index_.find(key));  // before the entry (key may view its text) goes
+    entries_.erase(entries_.begin() + at);
+    if (!Indexed())
+        index_.clear();
+    else
+        Reindex(static_cast<std::size_t>(at));
     return true;
 }
 
@@ -66,11 +81,11 @@ std::vector<std::string> BrivoMap::Keys() const {
 
 void BrivoMap::Reserve(std::size_t n) {
     entries_.reserve(n);
-    index_.reserve(n);
+    if (n >= INDEX_THRESHOLD) index_.reserve(n);
 }
 
 void BrivoMap::Reindex(std::size_t from) {
-    for (std::size_t i = from; i < entries_.size(); ++i) index_.find(entries_[i].first)->second = i;
+    for (std::size_t i = from; i < entries_.size(); ++i) index_.insert_or_assign(entries_[i].first, i);
 }
 
 }  // namespace Corvel

@@ -3,7 +3,8 @@
 // the "plain map" kind (nested objects of the standard JSON parser are plain maps, not records).
 //
 // Enumeration is in insertion order; assigning to an existing key keeps the key's place; Remove
-// closes the gap. Lookups are by hash. Not synchronised: one thread at a time.
+// closes the gap. Small maps (most messages) are searched linearly; from INDEX_THRESHOLD entries on a
+// hash index is kept. Not synchronised: one thread at a time.
 
 #include "backend/record/BrivoValue.h"
 
@@ -21,6 +22,8 @@ class BrivoMap {
 public:
     using Entry = std::pair<std::string, BrivoValue>;
     using const_iterator = std::vector<Entry>::const_iterator;
+    // Entry count from which lookups go through a hash index.
+    static constexpr std::size_t INDEX_THRESHOLD = 16;
 
     BrivoMap() = default;
     BrivoMap(std::initializer_list<Entry> entries);
@@ -59,6 +62,8 @@ public:
 
 private:
     void Reindex(std::size_t from);
+    std::ptrdiff_t IndexOf(std::string_view key) const;
+    bool Indexed() const { return entries_.size() >= INDEX_THRESHOLD; }
 
     std::vector<Entry> entries_;
     struct KeyHash {

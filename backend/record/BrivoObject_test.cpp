@@ -312,3 +312,30 @@ TEST(BrivoRequestDescriptorTest, BuiltFromTypeString) {
 
 }  // namespace
 }  // namespace Corvel
+
+namespace Corvel {
+namespace {
+
+// Maps switch to a hash index at BrivoMap::INDEX_THRESHOLD entries and back when they shrink;
+// lookups, order and removal must hold on both sides of the switch.
+TEST(BrivoObjectMap, LookupsHoldAcrossTheIndexThreshold) {
+    auto obj = BrivoObject::Create();
+    const int n = static_cast<int>(BrivoMap::INDEX_THRESHOLD) + 4;
+    for (int i = 0; i < n; ++i) {
+        obj->Set("k" + std::to_string(i), i);
+        for (int j = 0; j <= i; ++j) ASSERT_EQ(obj->SafeGetValue<int>("k" + std::to_string(j), -1), j) << i;
+    }
+    for (int i = 0; i < n; i += 2) ASSERT_TRUE(obj->Remove("k" + std::to_string(i)));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(obj->ContainsKey("k" + std::to_string(i)), i % 2 == 1) << i;
+    obj->Set("k1", 100);
+    obj->Set("new", 1);
+    auto keys = obj->Keys();
+    EXPECT_EQ(keys.front(), "k1");
+    EXPECT_EQ(keys.back(), "new");
+    EXPECT_EQ(obj->SafeGetValue<int>("k1", 0), 100);
+    auto copy = BrivoObject::CopyOf(*obj);
+    EXPECT_EQ(copy->SafeGetValue<int>("new", 0), 1);
+}
+
+}  // namespace
+}  // namespace Corvel
