@@ -176,7 +176,9 @@ namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
 // A TCP socket whose reads can be held back. Beast answers pings inside its read operation, so
-// holding the reads below it is the only way to leave a ping unanswered.
+// holding the bytes below it is the only way to leave a ping unanswered. Bytes are read from the
+// socket only on demand into an inbox; while paused the inbox is not handed on, so even bytes
+// already on their way when the pause began wait. Used on the I/O thread only.
 class PausableSocket {
 public:
     using executor_type = tcp::socket::executor_type;
@@ -188,34 +190,31 @@ public:
     executor_type get_executor() { return socket_.get_executor(); }
     lowest_layer_type& lowest_layer() { return socket_.lowest_layer(); }
     const lowest_layer_type& lowest_layer() const { return socket_.lowest_layer(); }
-    tcp::socket& socket() { return socket_; }
 
     void close() {
         beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
     }
 
-    // Only touched on the I/O thread.
     void SetPaused(bool paused) {
         paused_ = paused;
-        if (paused_) return;
-        auto held = std::move(held_);
-        held_.clear();
-        for (auto& resume : held) resume();
+        Serve();
     }
-    // Drops a held read without running it (its handler owns the session).
-    void DropHeld() { held_.clear(); }
+    // Drops a waiting read without running it (its handler owns the session).
+    void DropWaiting() { waiting_ = nullptr; }
 
     template <class MutableBuffers, class Handler>
     auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
         return net::async_initiate<Handler, void(beast::error_code, std::size_t)>(
             [this](auto h, const MutableBuffers& b) {
-                if (!paused_) {
-                    socket_.async_read_some(b, std::move(h));
-                    return;
-                }
                 auto shared = std::make_shared<decltype(h)>(std::move(h));
-                held_.push_back([this, b, shared] { socket_.async_read_some(b, std::move(*shared)); });
+                waitingBuffers_.assign(net::buffer_sequence_begin(b), net::buffer_sequence_end(b));
+                waiting_ = [shared](beast::error_code ec, std::size_t n) { (*shared)(ec, n); };
+                // Never complete inside the initiating call.
+                net::post(socket_.get_executor(), [this, alive = std::weak_ptr<int>(alive_)] {
+                    if (!alive.expired()) Serve();
+                });
             },
             handler, buffers);
     }
@@ -227,19 +226,53 @@ public:
 
     friend void beast_close_socket(PausableSocket& s) { s.close(); }
 
-    friend void teardown(beast::role_type role, PausableSocket& s, beast::error_code& ec) {
-        websocket::teardown(role, s.socket(), ec);
+    friend void teardown(beast::role_type, PausableSocket& s, beast::error_code& ec) {
+        s.close();
+        ec = {};
     }
 
     template <class TeardownHandler>
-    friend void async_teardown(beast::role_type role, PausableSocket& s, TeardownHandler&& handler) {
-        websocket::async_teardown(role, s.socket(), std::forward<TeardownHandler>(handler));
+    friend void async_teardown(beast::role_type, PausableSocket& s, TeardownHandler&& handler) {
+        s.close();
+        net::post(s.get_executor(), beast::bind_front_handler(std::forward<TeardownHandler>(handler), beast::error_code{}));
     }
 
 private:
+    void Serve() {
+        if (!waiting_) return;
+        // A zero-length read completes at once, paused or not: the TLS layer uses one to defer
+        // its own completion.
+        bool zeroLength = net::buffer_size(waitingBuffers_) == 0;
+        if (zeroLength || (!paused_ && (!inbox_.empty() || error_))) {
+            std::size_t n = net::buffer_copy(waitingBuffers_, net::buffer(inbox_));
+            inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(n));
+            auto done = std::move(waiting_);
+            waiting_ = nullptr;
+            done(n > 0 || zeroLength ? beast::error_code{} : error_, n);
+            return;
+        }
+        if (paused_ || reading_) return;
+        reading_ = true;
+        chunk_.resize(64 * 1024);
+        socket_.async_read_some(net::buffer(chunk_), [this, alive = std::weak_ptr<int>(alive_)](
+                                                         const beast::error_code& ec, std::size_t n) {
+            if (alive.expired()) return;
+            reading_ = false;
+            if (ec) error_ = ec;
+            inbox_.insert(inbox_.end(), chunk_.begin(), chunk_.begin() + static_cast<std::ptrdiff_t>(n));
+            Serve();
+        });
+    }
+
     tcp::socket socket_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // guards completions against a moved-from or gone socket
     bool paused_ = false;
-    std::vector<std::function<void()>> held_;
+    bool reading_ = false;
+    beast::error_code error_;
+    Bytes inbox_;
+    Bytes chunk_;
+    std::vector<net::mutable_buffer> waitingBuffers_;
+    std::function<void(beast::error_code, std::size_t)> waiting_;
 };
 
 struct Outgoing {
@@ -491,13 +524,13 @@ public:
 
     void Drop() override {
         Lowest().close();
-        Lowest().SetPaused(false);  // the held read fails and ends the session
+        Lowest().SetPaused(false);  // a held read fails and ends the session
     }
 
     void Shutdown() override {
         ended_ = true;
         Lowest().close();
-        Lowest().DropHeld();
+        Lowest().DropWaiting();
     }
 
 private:
@@ -554,17 +587,28 @@ private:
         ws_.async_read(buffer_, [self = Self()](const beast::error_code& ec, std::size_t) { self->OnRead(ec); });
     }
 
+    std::optional<PeerClose> ClientClose() const {
+        const auto& r = ws_.reason();
+        return PeerClose{id, static_cast<std::uint16_t>(r.code == 0 ? 1005 : r.code),
+                         std::string(r.reason.data(), r.reason.size())};
+    }
+
+    void End(std::optional<PeerClose> close) {
+        if (ended_) return;
+        ended_ = true;
+        peer_.SessionEnded(id, std::move(close));
+    }
+
     void OnRead(const beast::error_code& ec) {
         if (ended_) return;
         if (ec) {
-            ended_ = true;
-            std::optional<PeerClose> close;
-            if (ec == websocket::error::closed) {
-                const auto& r = ws_.reason();
-                close = PeerClose{id, static_cast<std::uint16_t>(r.code == 0 ? 1005 : r.code),
-                                  std::string(r.reason.data(), r.reason.size())};
-            }
-            peer_.SessionEnded(id, close);
+            // A client that fails the connection may close TCP before our answer goes out, so
+            // a close frame read counts even when the read then ends in a socket error.
+            if (ec == websocket::error::closed || ws_.reason().code != websocket::close_code::none) {
+                End(ClientClose());
+            } else if (!closeSent_) {
+                End(std::nullopt);
+            }  // else our own close operation ends the session
             return;
         }
         auto data = buffer_.cdata();
@@ -581,9 +625,11 @@ private:
         Outgoing& item = queue_.front();
         if (item.kind == Outgoing::Kind::Close) {
             websocket::close_reason reason(static_cast<websocket::close_code>(item.code), beast::string_view(item.reason));
-            ws_.async_close(reason, [self = Self()](const beast::error_code&) {
+            closeSent_ = true;
+            ws_.async_close(reason, [self = Self()](const beast::error_code& ec) {
                 self->writing_ = false;
                 self->queue_.clear();
+                self->End(ec ? std::nullopt : self->ClientClose());
             });
             return;
         }
@@ -603,6 +649,7 @@ private:
     std::deque<Outgoing> queue_;
     bool writing_ = false;
     bool closing_ = false;
+    bool closeSent_ = false;
     bool ended_ = false;
 };
 
