@@ -681,12 +681,12 @@ std::optional<GameValue> GameServerCore::Attribute(std::int64_t userId, const st
     return std::nullopt;
 }
 
-int GameServerCore::ChangeAttributes(std::int64_t userId, const GameMap& entries) {
+void GameServerCore::ChangeAttributes(std::int64_t userId, const GameMap& entries) {
     std::vector<CoreOutput> out;
     {
         Lock lock(mutex_);
         Account* account = AccountLocked(userId);
-        if (!account) return 0;
+        if (!account) return;
         GameArray list;
         for (const auto& [key, val] : entries) {
             SetAttributeLocked(*account, key, val);
@@ -697,9 +697,7 @@ int GameServerCore::ChangeAttributes(std::int64_t userId, const GameMap& entries
             if (state.userId == userId) out.push_back(CoreOutput::SendTo(connection, push));
         }
     }
-    int count = static_cast<int>(out.size());
     Deliver(std::move(out), true);
-    return count;
 }
 
 void GameServerCore::SetGameVariable(const std::string& key, GameValue value) {
@@ -790,19 +788,10 @@ void GameServerCore::AddFault(const std::string& type, Fault fault) {
 }
 
 void GameServerCore::AnswerWithCode(const std::string& type, const std::string& errorCode, int times) {
-    Fault fault;
-    fault.kind = FaultKind::ErrorCode;
-    fault.errorCode = errorCode;
-    fault.times = times;
-    AddFault(type, std::move(fault));
+    AddFault(type, Fault::Code(errorCode, times));
 }
 
-void GameServerCore::HoldReplies(const std::string& type, int times) {
-    Fault fault;
-    fault.kind = FaultKind::Hold;
-    fault.times = times;
-    AddFault(type, std::move(fault));
-}
+void GameServerCore::HoldReplies(const std::string& type, int times) { AddFault(type, Fault::Of(FaultKind::Hold, times)); }
 
 void GameServerCore::ClearFaults() {
     Lock lock(mutex_);

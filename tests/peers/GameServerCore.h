@@ -93,6 +93,33 @@ struct Fault {
     int times = 1;
     // "action.run" only: the fault applies to requests with this "actionID" (empty: any).
     std::string actionId;
+
+    static Fault Of(FaultKind kind, int times = 1) {
+        Fault f;
+        f.kind = kind;
+        f.times = times;
+        return f;
+    }
+    static Fault Code(std::string errorCode, int times = 1) {
+        Fault f = Of(FaultKind::ErrorCode, times);
+        f.errorCode = std::move(errorCode);
+        return f;
+    }
+    static Fault WrongTypeOf(std::string wrongType, int times = 1) {
+        Fault f = Of(FaultKind::WrongType, times);
+        f.wrongType = std::move(wrongType);
+        return f;
+    }
+    static Fault CloseWith(std::uint16_t code, std::string reason = {}) {
+        Fault f = Of(FaultKind::Close);
+        f.closeCode = code;
+        f.closeReason = std::move(reason);
+        return f;
+    }
+    Fault& ForAction(std::string id) {
+        actionId = std::move(id);
+        return *this;
+    }
 };
 
 struct Account {
@@ -186,16 +213,16 @@ public:
     void BindSocialLogin(const std::string& provider, const std::string& login, const std::string& token,
                          std::int64_t userId);
     // The user logged in on the connection; 0 when none.
-    std::int64_t LoggedInUser(int connection) const;
-    // Connections on which the user logged in, in order.
+    std::int64_t LoggedInUser(int connection = 0) const;
+    // Connections on which the user logged in, in order (closed ones included).
     std::vector<int> ConnectionsOf(std::int64_t userId) const;
 
     // --- attributes ---
     void SetAttribute(std::int64_t userId, const std::string& key, GameValue value);
     std::optional<GameValue> Attribute(std::int64_t userId, const std::string& key) const;
     // Stores the entries and pushes one "attr.changed" {"list": [{"key", "val"}...]} to every
-    // connection the user logged in on. Returns the number of connections pushed to.
-    int ChangeAttributes(std::int64_t userId, const GameMap& entries);
+    // connection the user logged in on (the transport skips the ones that have closed).
+    void ChangeAttributes(std::int64_t userId, const GameMap& entries);
 
     // --- game variables, championship, leaderboards ---
     // The "vars.getAll" list, in order of first setting; a plausible set is there from the start.
@@ -209,7 +236,7 @@ public:
     void SetLeaderboardPeriod(LeaderboardPeriod period);
 
     // --- rooms and pushes ---
-    bool InRoom(int connection) const;
+    bool InRoom(int connection = 0) const;
     // Marks the connection out of its room and pushes "room.dead".
     void PushRoomDead(int connection = 0);
     // {"t": type, "id": PushId(), "data": data, "errorCode": "ok"}.
