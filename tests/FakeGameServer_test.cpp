@@ -270,6 +270,26 @@ TEST_F(FakeGameServerTest, AttributesSurviveAReconnectAndChangesArePushed) {
     EXPECT_EQ(server.Attribute(account.id, "money")->AsInt(), 99);
 }
 
+TEST_F(FakeGameServerTest, AnAttributeSetOnOneConnectionIsPushedToTheOtherWhenAsked) {
+    Account account = server.CreateAccount();
+    auto first = Connect();
+    auto second = Connect();
+    ASSERT_EQ(Login(*first, account).Code(), "ok");
+    ASSERT_EQ(Login(*second, account).Code(), "ok");
+    EXPECT_EQ(first->Ask(Envelope("attr.set", 2, {{"key", "money"}, {"val", 1}})).Code(), "ok");
+    EXPECT_FALSE(second->Next(QUIET));  // off by default
+
+    server.SetPushChangesToOtherConnections(true);
+    EXPECT_EQ(first->Ask(Envelope("attr.set", 3, {{"key", "money"}, {"val", 2}})).Code(), "ok");
+    auto push = second->Next();
+    ASSERT_TRUE(push);
+    EXPECT_EQ(push->Type(), "attr.changed");
+    const msgpack::object* list = push->DataField("list");
+    ASSERT_TRUE(list && list->type == msgpack::type::ARRAY && list->via.array.size == 1);
+    EXPECT_EQ(Message::Int(&list->via.array.ptr[0], "val"), 2);
+    EXPECT_FALSE(first->Next(QUIET));  // the writer hears only its reply
+}
+
 // Each scripted fault hits the next request of its type only; the one after it is answered.
 TEST_F(FakeGameServerTest, ScriptedFaultsHitOnlyTheirRequests) {
     enum class Expect { Reply, Nothing, Held, Closed };

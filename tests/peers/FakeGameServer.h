@@ -10,6 +10,15 @@
 //
 // Replies to a frame are sent on that frame's connection before anything the same frame causes
 // elsewhere; a scripted close goes out after the frames queued before it.
+//
+// Typical use:
+//   FakeGameServer server;                       // listening at once on 127.0.0.1:<ephemeral>
+//   server.SetClientKey("key");                  // the "ckey" requests must carry before login
+//   Account account = server.CreateAccount();    // device credentials: account.uid / .password
+//   server.AnswerWithCode("user.login", "userOnline", 2);
+//   ... connect the client to server.Url() ...
+//   server.WaitForType("attr.set");
+//   auto set = server.LastOfType("attr.set");    // set->DataKeys(), set->Data()->IntAt("val")
 
 #include "tests/peers/GameServerCore.h"
 #include "tests/peers/WebSocketPeer.h"

@@ -254,7 +254,9 @@ public:
     // Sends the held replies of `type` (all types when empty) in arrival order; returns how many.
     std::size_t ReleaseHeld(const std::string& type = {});
 
-    // Answers a type this server does not know itself (or replaces its own handling).
+    // Answers a type this server does not know itself (or replaces its own handling). The
+    // handler runs on the transport's thread under the core's lock: it may call any member but
+    // must not wait for another thread that does. An empty handler removes it.
     void SetTypeHandler(const std::string& type, TypeHandler handler);
 
     // --- records ---
