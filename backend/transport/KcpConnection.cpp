@@ -119,13 +119,15 @@ void KcpConnection::OnSocketConnected(DatagramSocket* from) {
         kcp_->SetDeadLink(KCP_DEAD_LINK);
         kcpMessageBuffer_.assign(static_cast<std::size_t>(ReliableMaxMessageSize(KCP_RECEIVE_WINDOW)) + 1, 0);
         kcpSendBuffer_.assign(kcpMessageBuffer_.size(), 0);
-        engineCreated_ = true;
 
-        state_ = KcpState::Connected;
-        DebugLogger::Log("KcpState.Connected");
+        // The clock starts before the state says Connected: a tick on another thread reads the
+        // state without the lock and must then find the times of this connection.
         refTimeStart_ = clock_->Now();
         lastReceiveTime_ = 0;
         lastPingTime_ = 0;
+        engineCreated_ = true;
+        state_ = KcpState::Connected;
+        DebugLogger::Log("KcpState.Connected");
 
         // The handshake leaves at once rather than with the next tick.
         SendReliableLocked(KcpHeader::Handshake, {});

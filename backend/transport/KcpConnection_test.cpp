@@ -7,6 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <deque>
 #include <future>
@@ -280,6 +286,8 @@ struct DispatchCase {
     const char* log;
 };
 
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+
 class KcpDispatchTest : public KcpConnectionTest, public ::testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(KcpDispatchTest, HeaderActsByState) {
@@ -474,6 +482,8 @@ Bytes Part(const Bytes& all, std::size_t from, std::size_t n) { return Bytes(all
 
 const Bytes BODY = Filled(1172, 3);   // 1171 + 1
 const Bytes BODY3 = Filled(2500, 9);  // 1171 + 1171 + 158
+
+void PrintTo(const ReassemblyCase& c, std::ostream* os) { *os << c.name; }
 
 class KcpReassemblyTest : public KcpConnectionTest, public ::testing::WithParamInterface<ReassemblyCase> {};
 
@@ -696,6 +706,8 @@ Bytes Segment(std::uint32_t conv, std::uint8_t cmd, std::uint32_t len, std::size
     return b;
 }
 
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
 class KcpBadInputTest : public KcpConnectionTest, public ::testing::WithParamInterface<BadInputCase> {};
 
 TEST_P(KcpBadInputTest, IsDroppedOrEndsTheConnection) {
@@ -915,4 +927,120 @@ TEST_F(KcpConnectionTest, SocketClosedUnderThePollEndsInputQuietly) {
     connection->Tick();
     EXPECT_EQ(connection->State(), KcpState::Authenticated);
     EXPECT_EQ(disconnected, 0);
+}
+
+// ---- over a real socket ----
+
+namespace {
+
+// A loopback KCP server: answers the handshake, echoes Data messages, notes a Disconnect.
+class LoopbackKcpServer {
+public:
+    LoopbackKcpServer() : kcp_(0, [this](std::span<const std::uint8_t> bytes) { Output(bytes); }) {
+        kcp_.SetNoDelay(1, 10, 2, true);
+        kcp_.SetWindowSize(4096, 4096);
+        kcp_.SetMtu(1199);
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~LoopbackKcpServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    std::uint16_t Port() const { return port_; }
+    std::atomic<bool> sawDisconnect{false};
+
+private:
+    void Output(std::span<const std::uint8_t> bytes) {
+        Bytes datagram{REL};
+        datagram.insert(datagram.end(), bytes.begin(), bytes.end());
+        ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&peer_), peerLength_);
+    }
+    void Run() {
+        const auto start = std::chrono::steady_clock::now();
+        Bytes buffer(2048), message(400000);
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 5) > 0) {
+                peerLength_ = sizeof peer_;
+                const auto n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&peer_), &peerLength_);
+                if (n > 1 && buffer[0] == REL) kcp_.Input(std::span(buffer.data() + 1, static_cast<std::size_t>(n - 1)));
+            }
+            for (int size; (size = kcp_.Receive(message)) > 0;) {
+                if (message[0] == 1) kcp_.Send(Bytes{1});
+                if (message[0] == 3) kcp_.Send(std::span(message.data(), static_cast<std::size_t>(size)));
+                if (message[0] == 4) sawDisconnect = true;
+            }
+            kcp_.Update(static_cast<std::uint32_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+        }
+    }
+
+    Kcp kcp_;
+    int fd_;
+    std::uint16_t port_ = 0;
+    sockaddr_storage peer_{};
+    socklen_t peerLength_ = sizeof peer_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Ticks until done() or a real-time bound; the connection's own clock moves 10 ms per tick.
+template <class Done>
+bool TickUntil(KcpConnection& connection, ManualClock& clock, Done done) {
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        connection.Tick();
+        clock.Advance(10ms);
+        std::this_thread::sleep_for(1ms);  // lets the datagrams cross the loopback
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(KcpConnectionLoopbackTest, HandshakeDataAndDisconnectOverUdp) {
+    EngineLog::SetEcho(false);
+    LoopbackKcpServer server;
+    auto clock = std::make_shared<ManualClock>();
+    auto connection = std::make_shared<KcpConnection>(clock);
+    std::atomic<int> authenticated{0}, disconnected{0};
+    std::mutex mutex;
+    std::vector<Bytes> received;
+    connection->OnAuthenticated.Add(Event<>::Make(nullptr, nullptr, [&] { ++authenticated; }));
+    connection->OnDisconnected.Add(Event<>::Make(nullptr, nullptr, [&] { ++disconnected; }));
+    connection->OnData.Add(Event<KcpConnection::Bytes, KcpChannel, bool>::Make(
+        nullptr, nullptr, [&](KcpConnection::Bytes b, KcpChannel, bool) {
+            std::lock_guard lock(mutex);
+            received.emplace_back(b.begin(), b.end());
+        }));
+
+    connection->Connect("127.0.0.1", server.Port(), 3000ms, 5000ms);
+    LogCapture capture;
+    ASSERT_TRUE(TickUntil(*connection, *clock, [&] { return authenticated > 0; })) << capture.All() << " state " << int(connection->State()) << " ms " << clock->NowMs();
+    EXPECT_TRUE(connection->Connected());
+
+    const Bytes payload = Filled(1000, 4);
+    connection->SendData(payload, KcpChannel::Reliable);
+    ASSERT_TRUE(TickUntil(*connection, *clock, [&] {
+        std::lock_guard lock(mutex);
+        return !received.empty();
+    }));
+    EXPECT_EQ(received[0], payload);
+
+    connection->Disconnect();
+    EXPECT_EQ(disconnected, 1);
+    EXPECT_FALSE(connection->Connected());
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (!server.sawDisconnect && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(server.sawDisconnect);
 }
