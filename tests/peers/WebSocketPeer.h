@@ -5,8 +5,8 @@
 // zlib raw inflate for frames that start with AA BB, msgpack-cxx for the MessagePack inside. It
 // never uses the client library's codecs, so one mistake cannot hide on both sides.
 //
-// Threads: the peer runs one I/O thread of its own. The handler runs on it; every other member
-// is safe to call from any thread. The Wait* members wait in real time for something to happen
+// Threads: the peer runs one I/O thread of its own. The handler runs on it (it may call Push,
+// Close and the observers, never Stop); every other member is safe to call from any thread. The Wait* members wait in real time for something to happen
 // (they bound a test, they are no time rule).
 
 #include <msgpack.hpp>
