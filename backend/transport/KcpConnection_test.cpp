@@ -1044,3 +1044,31 @@ TEST(KcpConnectionLoopbackTest, HandshakeDataAndDisconnectOverUdp) {
     while (!server.sawDisconnect && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(server.sawDisconnect);
 }
+
+TEST(KcpConnectionLoopbackTest, DisconnectWhileTheLoopTicksOnAnotherThread) {
+    EngineLog::SetEcho(false);
+    LoopbackKcpServer server;
+    auto clock = std::make_shared<ManualClock>();
+    auto connection = std::make_shared<KcpConnection>(clock);
+    std::atomic<int> authenticated{0}, disconnected{0};
+    connection->OnAuthenticated.Add(Event<>::Make(nullptr, nullptr, [&] { ++authenticated; }));
+    connection->OnDisconnected.Add(Event<>::Make(nullptr, nullptr, [&] { ++disconnected; }));
+    connection->Connect("127.0.0.1", server.Port(), 3000ms, 5000ms);
+    ASSERT_TRUE(TickUntil(*connection, *clock, [&] { return authenticated > 0; }));
+
+    std::atomic<bool> stop{false};
+    auto loop = std::async(std::launch::async, [&] {
+        while (!stop) {
+            connection->SendData(Filled(3000), KcpChannel::Reliable);
+            connection->Tick();
+            clock->Advance(10ms);
+        }
+    });
+    std::this_thread::sleep_for(20ms);  // let the loop run a while
+    connection->Disconnect();
+    std::this_thread::sleep_for(5ms);
+    stop = true;
+    loop.get();
+    EXPECT_EQ(disconnected, 1);
+    EXPECT_EQ(connection->State(), KcpState::Disconnected);
+}
