@@ -2,7 +2,9 @@
 // BrivoTable<T>: one server table in memory, rows keyed by their 32-bit id.
 //
 // A load takes the first source that has the table: the local cache, the built-in files, then the
-// table host (up to 3 downloads). A download at version 1 or more is written to the cache.
+// table host (up to 3 downloads). A download at version 1 or more is written to the cache. A
+// table that is already loaded is left as it is, and a name that is not a plain file name (it
+// would make a path outside the cache folder) is refused: the load fails without touching a file.
 //
 // Publishing: a load fills a map of its own; only when the load completes with the table loaded
 // is that map swapped in (one shared_ptr to an immutable map) and then Loaded set with release
