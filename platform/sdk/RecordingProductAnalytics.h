@@ -1,0 +1,48 @@
+#pragma once
+// RecordingProductAnalytics: the test fake of a product-analytics client. Every call goes into the
+// shared Recorder as "<service>.setUserProperty(<name>, <value>)", the value in RecordedValue form;
+// the fake also keeps the last value of each property for direct checks.
+//
+//   auto recorder = std::make_shared<Corvel::Sdk::Recorder>();
+//   auto analytics = std::make_shared<Corvel::Sdk::RecordingProductAnalytics>(recorder);
+//   Corvel::Sdk::ProductAnalytics::SetShared(analytics);
+//   ...
+//   EXPECT_EQ(analytics->Property("avatarID"), "3");
+
+#include "platform/sdk/ProductAnalytics.h"
+#include "platform/sdk/Recorder.h"
+
+#include <map>
+#include <mutex>
+
+namespace Corvel::Sdk {
+
+class RecordingProductAnalytics : public ProductAnalytics {
+public:
+    static constexpr const char* DEFAULT_SERVICE = "productAnalytics";
+    static constexpr const char* SET_USER_PROPERTY = "setUserProperty";
+
+    explicit RecordingProductAnalytics(std::shared_ptr<Recorder> recorder, std::string service = DEFAULT_SERVICE);
+
+    void SetUserPropertyInt(const std::string& name, int value) override;
+    void SetUserPropertyBool(const std::string& name, bool value) override;
+    void SetUserPropertyText(const std::string& name, const std::optional<std::string>& value) override;
+    void SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) override;
+
+    const std::string& Service() const { return service_; }
+    Recorder& GetRecorder() const { return *recorder_; }
+    // The last value set for the property, in RecordedValue form; none when never set.
+    std::optional<std::string> Property(const std::string& name) const;
+    // Every setUserProperty call recorded by this fake, as Text().
+    std::vector<std::string> PropertyCalls() const;
+
+private:
+    void Set(const std::string& name, std::string value);
+
+    std::shared_ptr<Recorder> recorder_;
+    std::string service_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> last_;
+};
+
+}  // namespace Corvel::Sdk
