@@ -130,15 +130,19 @@ void WebSocketTransport::Disconnect() {
 void WebSocketTransport::OnWebSocketConnected() {
     if (!Admitted()) return;
     DebugLogger::Log("[BrivoClient] OnWebSocketConnected");
-    _connected = true;
+    {
+        std::lock_guard gate(gateMutex_);
+        _connected = true;
+    }
     RaiseOpened();
 }
 
 void WebSocketTransport::OnWebSocketClosed() {
-    if (!ClaimClose()) return;
+    bool everOpened = false;
+    if (!ClaimClose(everOpened)) return;
     DebugLogger::Log("[BrivoClient] OnWebSocketClosed");
     _loggedIn = false;
-    if (!_connected) BrivoConfig::NextWebSocketUrl();
+    if (!everOpened) BrivoConfig::NextWebSocketUrl();
     if (ConnectionClosedHandler) ConnectionClosedHandler();
 }
 
@@ -159,10 +163,12 @@ void WebSocketTransport::RaiseOpened() {
     if (ConnectionOpenedHandler) ConnectionOpenedHandler();
 }
 
-bool WebSocketTransport::ClaimClose() {
+bool WebSocketTransport::ClaimClose(bool& everOpened) {
     std::lock_guard gate(gateMutex_);
     if (detached_ || closeReported_) return false;
     closeReported_ = true;
+    // Read under the gate: a Disconnect racing with this close clears it only after the gate.
+    everOpened = _connected;
     return true;
 }
 

@@ -141,7 +141,7 @@ private:
     // Callback gate: the three client callbacks pass through here.
     bool Admitted() const;
     void RaiseOpened();
-    bool ClaimClose();
+    bool ClaimClose(bool& everOpened);
     void RaiseMessage(const BrivoObjectPtr& message);
 
     const Options options_;

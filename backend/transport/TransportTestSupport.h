@@ -1,0 +1,95 @@
+#pragma once
+// Helpers shared by the transport tests: a server that never answers, a bounded wait that keeps
+// the main thread's queue running, and the set-up the configuration needs.
+
+#include "backend/record/BrivoObject.h"
+#include "backend/transport/BrivoConfig.h"
+#include "platform/engine/DataFolder.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/MemoryPreferences.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Dispatcher.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Corvel::Brivo::Testing {
+
+// A TCP port on 127.0.0.1 that listens but never accepts: connections complete in the kernel and
+// then hear nothing, so a WebSocket attempt neither opens nor closes.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd_, 8) != 0) {
+            throw std::runtime_error("silent server: cannot listen");
+        }
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+// Waits (in real time, bounded) until pred() holds, running the main thread's queue meanwhile so
+// that workers handing work to the main thread can go on.
+template <class Pred>
+bool WaitPumping(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Dispatcher::Main().Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Waits until n workers are parked on the clock, running the main thread's queue meanwhile.
+inline bool WaitForSleepers(const ManualClock& clock, int n) {
+    return WaitPumping([&] { return clock.Sleepers() >= n; });
+}
+
+// Keeps the main thread's queue running for a short real-time moment: lets work that is already
+// under way on other threads show itself before a test checks that nothing happened.
+inline void Settle(std::chrono::milliseconds span = std::chrono::milliseconds(50)) {
+    WaitPumping([] { return false; }, span);
+}
+
+// Binds the main thread to the test's thread, gives the configuration a memory preference store
+// and a data folder, and configures the WebSocket addresses.
+inline void InitConfig(const std::vector<std::string>& webSocketUrls) {
+    EngineLog::SetEcho(false);
+    Dispatcher::Main().BindToCurrentThread();
+    Preferences::SetCurrent(std::make_shared<MemoryPreferences>());
+    DataFolder::SetCurrent(std::make_shared<DataFolder>("/tmp/corvel-transport-test-data"));
+    auto urls = std::make_shared<BrivoList>();
+    for (const auto& url : webSocketUrls) urls->push_back(url);
+    auto record = BrivoObject::Create();
+    record->Set("server_urls", urls);
+    BrivoConfig::Init(record, Dispatcher::Main());
+}
+
+}  // namespace Corvel::Brivo::Testing
