@@ -136,7 +136,8 @@ TEST_P(EarlyEndTest, ALibraryCloseBeforeTheLimitIsTheOnlyReport) {
     StartConnect(peer.Url());
     if (GetParam().refusal == Peers::PeerRefusal::None) {
         ASSERT_TRUE(WaitPumping([&] { return calls_.opened == 1; }));
-        peer.Close(4000, "bye");
+        ASSERT_TRUE(peer.WaitForOpenConnections(1));
+        ASSERT_TRUE(peer.Close(4000, "bye"));
     }
     ASSERT_TRUE(WaitPumping([&] { return calls_.closed == 1; }));
     if (GetParam().refusal == Peers::PeerRefusal::None) {

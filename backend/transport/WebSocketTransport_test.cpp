@@ -114,6 +114,7 @@ protected:
     void StartOpen(WebSocketPeer& peer) {
         Start({peer.Url()});
         ASSERT_TRUE(WaitPumping([&] { return reports_.opened == 1; }));
+        ASSERT_TRUE(peer.WaitForOpenConnections(1));  // so that Push and Close find the connection
     }
 
     // Moves the clock and waits until `sleepers` workers are parked on it again.
@@ -450,7 +451,8 @@ TEST_P(OpeningTest, OpeningLimitAndAddressRotation) {
 
     if (c.serverAnswers) {
         ASSERT_TRUE(WaitPumping([&] { return reports_.opened == 1; }));
-        peer.Close(1000, "server going away");
+        ASSERT_TRUE(peer.WaitForOpenConnections(1));
+        ASSERT_TRUE(peer.Close(1000, "server going away"));
     } else {
         ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 1));
         if (c.disconnectEarly) transport_->Disconnect();
