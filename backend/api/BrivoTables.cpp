@@ -1,0 +1,62 @@
+#include "backend/api/BrivoTables.h"
+
+#include "backend/record/DebugLogger.h"
+#include "platform/runtime/WorkerPool.h"
+
+#include <exception>
+#include <string>
+
+#include <utility>
+
+namespace Corvel::Brivo {
+
+std::shared_ptr<BrivoTables> BrivoTables::Create(Dispatcher& mainThread, TableSources sources) {
+    return std::make_shared<BrivoTables>(Private{}, mainThread, std::move(sources));
+}
+
+BrivoTables::BrivoTables(Private, Dispatcher& mainThread, TableSources sources)
+    : ChampTour(std::make_shared<ChampTourTable>()),
+      _mainThread(&mainThread),
+      _loader(std::make_shared<TablesLoader>(std::move(sources))) {}
+
+void BrivoTables::Load(bool restart) {
+    if (_loading && !restart) return;
+    _loading = true;
+    if (_passRunning) {
+        // The running pass is cancelled; the new one starts when it has ended (OnPassEnded).
+        _loader->Reset();
+        _restartWaiting = true;
+        return;
+    }
+    StartPass();
+}
+
+void BrivoTables::StartPass() {
+    _passRunning = true;
+    _loader->Reset();
+    _loader->Add<BrivoTableChampTourItem, BrivoTableChampTourItemsWrapper>(ChampTour, CHAMP_TOUR_TABLE_NAME);
+    std::weak_ptr<BrivoTables> weak = weak_from_this();
+    WorkerPool::Shared().Run([loader = _loader, weak, mainThread = _mainThread] {
+        // The result is not used: Loaded and LoadingFailed tell whether the table is there.
+        try {
+            loader->LoadNow();
+        } catch (const std::exception& e) {
+            DebugLogger::LogError(std::string("[BrivoTables] Load - ") + e.what());
+        }
+        mainThread->Post([weak] {
+            if (auto self = weak.lock()) self->OnPassEnded();
+        });
+    });
+}
+
+void BrivoTables::OnPassEnded() {
+    _passRunning = false;
+    if (_restartWaiting) {
+        _restartWaiting = false;
+        StartPass();
+        return;
+    }
+    _loading = false;
+}
+
+}  // namespace Corvel::Brivo

@@ -1,0 +1,61 @@
+#pragma once
+// BrivoTables: the holder of the game's server table "ChampTour" (championship prizes by place).
+//
+// Load(restart) returns at once; the load runs on the worker pool (TablesLoader) and its end is
+// handed back to the main thread, where Loading is cleared. Loaded / LoadingFailed read the
+// table's own flags, so whether the table is there never depends on the load's result value.
+//
+// Overlapping loads: Load(false) while loading does nothing. Load(true) while loading cancels the
+// running pass and starts a new one only once the cancelled pass has ended; Loading stays set
+// throughout, and of several restarts waiting for the same pass only one new pass runs. A pass
+// that ends while a newer load is waiting leaves Loading and the queue to that load.
+//
+// Ownership: a running pass keeps the loader and the table alive; when the holder is released
+// first (BrivoApi::Dispose) the pass finishes on its own objects and its end is dropped.
+//
+// Threads: Load, Loading and the main-thread hand-over run on the dispatcher given at creation
+// (the communicator's main thread); Loaded, LoadingFailed and ChampTour reads are safe anywhere.
+
+#include "backend/api/BrivoTableChampTourItem.h"
+#include "backend/session/BrivoTable.h"
+#include "backend/session/TablesLoader.h"
+#include "platform/runtime/Dispatcher.h"
+
+#include <memory>
+
+namespace Corvel::Brivo {
+
+class BrivoTables : public std::enable_shared_from_this<BrivoTables> {
+public:
+    static constexpr const char* CHAMP_TOUR_TABLE_NAME = "ChampTour";
+
+    using ChampTourTable = BrivoTable<BrivoTableChampTourItem>;
+
+    static std::shared_ptr<BrivoTables> Create(Dispatcher& mainThread, TableSources sources = {});
+
+    bool Loading() const { return _loading; }
+    bool Loaded() const { return ChampTour && ChampTour->Loaded(); }
+    bool LoadingFailed() const { return ChampTour && ChampTour->LoadingFailed(); }
+
+    void Load(bool restart);
+
+    const std::shared_ptr<ChampTourTable> ChampTour;
+
+private:
+    struct Private {};
+
+public:
+    BrivoTables(Private, Dispatcher& mainThread, TableSources sources);
+
+private:
+    void StartPass();
+    void OnPassEnded();
+
+    Dispatcher* _mainThread;
+    bool _loading = false;
+    bool _passRunning = false;
+    bool _restartWaiting = false;
+    std::shared_ptr<TablesLoader> _loader;
+};
+
+}  // namespace Corvel::Brivo
