@@ -1,0 +1,430 @@
+#include "backend/transport/KcpTransport.h"
+
+#include "backend/record/DebugLogger.h"
+#include "backend/session/Analytics.h"
+#include "backend/transport/BrivoConfig.h"
+#include "platform/runtime/BytePool.h"
+#include "platform/runtime/Delay.h"
+#include "platform/runtime/WorkerPool.h"
+
+#include <cstring>
+#include <exception>
+#include <limits>
+
+namespace Corvel::Brivo {
+
+namespace {
+
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+void PutInt32LittleEndian(std::uint8_t* at, std::uint32_t value) {
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+    at[2] = static_cast<std::uint8_t>(value >> 16);
+    at[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+std::int32_t Int32LittleEndian(const std::uint8_t* at) {
+    const std::uint32_t value = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+                                (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+struct KcpTransport::Private {};
+
+std::shared_ptr<KcpTransport> KcpTransport::Create(Options options) {
+    return std::make_shared<KcpTransport>(Private{}, std::move(options));
+}
+
+KcpTransport::KcpTransport(const Private&, Options options)
+    : clock_(options.clock ? std::move(options.clock) : Clock::Default()),
+      socketFactory_(std::move(options.socketFactory)) {}
+
+KcpTransport::~KcpTransport() {
+    std::shared_ptr<KcpConnection> connection;
+    std::shared_ptr<CancellationSource> loop;
+    std::deque<Incoming> incoming;
+    {
+        std::lock_guard lock(mutex_);
+        connection = std::move(_kcpConnection);
+        loop = std::move(_networkLoopCancellation);
+        incoming = std::move(incoming_);
+    }
+    if (loop) loop->Cancel();
+    for (auto& item : incoming) BytePool::Shared().Return(std::move(item.buffer));
+    if (connection) {
+        // Nobody is left to hear of the close: unbind first, then tell the server.
+        connection->OnAuthenticated.RemoveOwner(this);
+        connection->OnData.RemoveOwner(this);
+        connection->OnDisconnected.RemoveOwner(this);
+        try {
+            connection->Disconnect();
+        } catch (...) {
+        }
+    }
+}
+
+// ---------------------------------------------------------------- connection
+
+std::shared_ptr<KcpConnection> KcpTransport::CurrentConnection() const {
+    std::lock_guard lock(mutex_);
+    return _kcpConnection;
+}
+
+bool KcpTransport::Started() const { return CurrentConnection() != nullptr; }
+
+bool KcpTransport::Connected() const {
+    auto connection = CurrentConnection();
+    return connection && connection->Connected();
+}
+
+void KcpTransport::BindEvents(const std::shared_ptr<KcpConnection>& connection) {
+    const std::weak_ptr<KcpTransport> weak = weak_from_this();
+    const std::weak_ptr<KcpConnection> from = connection;
+    connection->OnAuthenticated.Add(
+        Event<>::Make(this, MethodId<&KcpTransport::OnClientConnected>(), [weak, from] {
+            auto self = weak.lock();
+            auto source = from.lock();
+            if (self && source) self->OnClientConnected(source);
+        }));
+    connection->OnData.Add(Event<KcpConnection::Bytes, KcpChannel, bool>::Make(
+        this, MethodId<&KcpTransport::OnClientDataReceived>(),
+        [weak, from](KcpConnection::Bytes view, KcpChannel channel, bool compressed) {
+            auto self = weak.lock();
+            auto source = from.lock();
+            if (self && source) self->OnClientDataReceived(source, view, channel, compressed);
+        }));
+    connection->OnDisconnected.Add(
+        Event<>::Make(this, MethodId<&KcpTransport::OnClientDisconnected>(), [weak, from] {
+            auto self = weak.lock();
+            auto source = from.lock();
+            if (self && source) self->OnClientDisconnected(source);
+        }));
+}
+
+void KcpTransport::Connect() {
+    std::lock_guard gate(connectGate_);
+    std::shared_ptr<KcpConnection> connection;
+    {
+        std::lock_guard lock(mutex_);
+        if (_kcpConnection) return;
+        connectionEstablished_ = false;
+        connection = std::make_shared<KcpConnection>(clock_, socketFactory_);
+        _kcpConnection = connection;
+        ++session_;
+    }
+    BindEvents(connection);
+
+    const std::weak_ptr<KcpTransport> weak = weak_from_this();
+    WorkerPool::Shared().Run([weak, connection] {
+        auto self = weak.lock();
+        if (!self) return;
+        { std::lock_guard gate(self->connectGate_); }
+        self->StartConnection(connection);
+    });
+}
+
+void KcpTransport::StartConnection(const std::shared_ptr<KcpConnection>& connection) {
+    bool noAddress = false;
+    {
+        std::lock_guard lock(_lock);
+        if (CurrentConnection() != connection) return;  // dropped by Disconnect meanwhile
+        std::optional<BrivoConfig::UdpAddress> address = BrivoConfig::GetUdpAddress();
+        if (address) {
+            connection->Connect(address->Host, address->Port, CONNECTION_TIMEOUT_MS, AUTHENTICATION_TIMEOUT_MS);
+        } else {
+            noAddress = true;
+        }
+    }
+    if (noAddress) {
+        // Nothing to connect to: the attempt fails like a socket that never connected.
+        DebugLogger::LogError("[BrivoClient] No udp address configured");
+        OnClientDisconnected(connection);
+        return;
+    }
+    if (CurrentConnection() == connection) StartNetworkLoop();
+}
+
+void KcpTransport::Disconnect() {
+    std::shared_ptr<KcpConnection> connection;
+    std::deque<Incoming> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        connection = _kcpConnection;
+        ++session_;
+        dropped = std::move(incoming_);
+    }
+    for (auto& item : dropped) BytePool::Shared().Return(std::move(item.buffer));
+    if (connection) {
+        // Raises OnDisconnected here, unless its socket had not connected yet.
+        connection->Disconnect();
+        std::lock_guard lock(mutex_);
+        if (_kcpConnection == connection) _kcpConnection.reset();
+    }
+    connectionEstablished_ = false;
+}
+
+void KcpTransport::OnClientConnected(const std::shared_ptr<KcpConnection>& from) {
+    if (CurrentConnection() != from) return;  // a connection already let go
+    connectionEstablished_ = true;
+    DebugLogger::Log("[BrivoClient] OnUdpClientConnected");
+    if (ConnectionOpenedHandler) ConnectionOpenedHandler();
+}
+
+void KcpTransport::OnClientDisconnected(const std::shared_ptr<KcpConnection>& from) {
+    {
+        std::lock_guard lock(mutex_);
+        if (_kcpConnection != from) return;  // a connection already let go, or reported
+    }
+    DebugLogger::Log("[BrivoClient] OnUdpClientDisconnected");
+    StopNetworkLoop();
+    {
+        std::lock_guard lock(mutex_);
+        if (_kcpConnection != from) return;
+        _kcpConnection.reset();
+    }
+    if (!connectionEstablished_ && BrivoConfig::NextUdpUrl()) DebugLogger::Log("[BrivoClient] Next udp url");
+    if (ConnectionClosedHandler) ConnectionClosedHandler();
+}
+
+// ---------------------------------------------------------------- network loop
+
+void KcpTransport::StartNetworkLoop() {
+    DebugLogger::Log("[BrivoClient] StartNetworkLoop");
+    auto source = std::make_shared<CancellationSource>();
+    std::shared_ptr<CancellationSource> previous;
+    {
+        std::lock_guard lock(mutex_);
+        previous = std::exchange(_networkLoopCancellation, source);
+    }
+    if (previous) previous->Cancel();
+    const std::weak_ptr<KcpTransport> weak = weak_from_this();
+    const CancellationToken token = source->Token();
+    WorkerPool::Shared().Run([weak, token, clock = clock_] { NetworkLoop(weak, token, clock); });
+}
+
+void KcpTransport::StopNetworkLoop() {
+    DebugLogger::Log("[BrivoClient] StopNetworkLoop");
+    std::shared_ptr<CancellationSource> source;
+    {
+        std::lock_guard lock(mutex_);
+        source = std::move(_networkLoopCancellation);
+    }
+    if (source) source->Cancel();
+}
+
+bool KcpTransport::NetworkLoopRunning() const {
+    std::lock_guard lock(mutex_);
+    return _networkLoopCancellation != nullptr;
+}
+
+void KcpTransport::NetworkLoop(const std::weak_ptr<KcpTransport>& weak, const CancellationToken& token,
+                               const std::shared_ptr<Clock>& clock) {
+    while (!token.IsCancelled()) {
+        {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto connection = self->CurrentConnection()) {
+                try {
+                    connection->Tick();
+                } catch (...) {
+                    const std::exception_ptr error = std::current_exception();
+                    DebugLogger::Log("[BrivoClient] NetworkLoop - Exception: " + ErrorText(error));
+                    Analytics::TrackError("NetworkLoop error", error);
+                    self->OnClientDisconnected(connection);
+                    return;
+                }
+            }
+        }
+        // Holds no reference while it waits, so the transport can go meanwhile.
+        if (!Delay(*clock, NETWORK_LOOP_INTERVAL_MS, token)) return;
+    }
+}
+
+// ---------------------------------------------------------------- sending
+
+std::span<const std::uint8_t> KcpTransport::SerializeLocked(const BrivoObject& message, bool writeLength) {
+    const std::size_t offset = KIND_BYTES + (writeLength ? LENGTH_BYTES : 0);
+    auto& buffer = _messageSerializationBuffer;
+    const std::size_t total = _messageSerializer.Serialize(buffer, static_cast<int>(offset), message).size();
+    const std::size_t encoded = total - offset;
+
+    const bool compress = BrivoConfig::CompressionEnabled() &&
+                          static_cast<std::int64_t>(total) >= static_cast<std::int64_t>(BrivoConfig::MinMessageBytesToCompress());
+    if (compress) {
+        DebugLogger::Log("[BrivoClient] compress message");
+        const std::vector<std::uint8_t> deflated =
+            _messageCompressor.Compress(std::span<const std::uint8_t>(buffer.data() + offset, encoded));
+        if (buffer.size() < offset + deflated.size()) buffer.resize(offset + deflated.size());
+        buffer[0] = CLIENT_DEFLATED_KIND;
+        if (writeLength) PutInt32LittleEndian(buffer.data() + 1, static_cast<std::uint32_t>(deflated.size() + LENGTH_BYTES));
+        if (!deflated.empty()) std::memcpy(buffer.data() + offset, deflated.data(), deflated.size());
+        return std::span<const std::uint8_t>(buffer.data(), offset + deflated.size());
+    }
+    buffer[0] = CLIENT_MESSAGE_KIND;
+    if (writeLength) PutInt32LittleEndian(buffer.data() + 1, static_cast<std::uint32_t>(total - KIND_BYTES));
+    return std::span<const std::uint8_t>(buffer.data(), total);
+}
+
+void KcpTransport::DoSendRequest(BrivoObjectPtr message) {
+    if (!message) return;
+    QueueOutgoing(std::move(message));
+}
+
+void KcpTransport::DoSendBatch(std::vector<BrivoObjectPtr> messages) {
+    if (messages.empty()) return;
+    QueueOutgoing(std::move(messages));
+}
+
+void KcpTransport::QueueOutgoing(Outgoing item) {
+    {
+        std::lock_guard lock(mutex_);
+        outgoing_.push_back(std::move(item));
+        if (sending_) return;
+        sending_ = true;
+    }
+    const std::weak_ptr<KcpTransport> weak = weak_from_this();
+    WorkerPool::Shared().Run([weak] { DrainOutgoing(weak); });
+}
+
+void KcpTransport::DrainOutgoing(const std::weak_ptr<KcpTransport>& weak) {
+    for (;;) {
+        auto self = weak.lock();
+        if (!self) return;
+        Outgoing item;
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->outgoing_.empty()) {
+                self->sending_ = false;
+                return;
+            }
+            item = std::move(self->outgoing_.front());
+            self->outgoing_.pop_front();
+        }
+        try {
+            if (auto* one = std::get_if<BrivoObjectPtr>(&item))
+                self->SendOne(*one);
+            else
+                self->SendMany(std::get<std::vector<BrivoObjectPtr>>(item));
+        } catch (...) {
+            // An encoding failure loses this message only.
+            DebugLogger::LogError("[BrivoClient] Failed to send message: " + ErrorText(std::current_exception()));
+        }
+    }
+}
+
+void KcpTransport::SendOne(const BrivoObjectPtr& message) {
+    SerializeMessage(*message, true, [&](std::span<const std::uint8_t> view) {
+        // The connection copies the bytes, so the buffer is free when this returns.
+        if (auto connection = CurrentConnection()) connection->SendData(view, KcpChannel::Reliable);
+    });
+}
+
+void KcpTransport::SendMany(const std::vector<BrivoObjectPtr>& messages) {
+    std::vector<std::vector<std::uint8_t>> copies;
+    std::vector<KcpConnection::Bytes> items;
+    copies.reserve(messages.size());
+    items.reserve(messages.size());
+    try {
+        for (const auto& message : messages) {
+            if (!message) continue;
+            SerializeMessage(*message, false, [&](std::span<const std::uint8_t> view) {
+                std::vector<std::uint8_t> copy = BytePool::Shared().Rent(view.size());
+                std::memcpy(copy.data(), view.data(), view.size());
+                items.emplace_back(copy.data(), view.size());
+                copies.push_back(std::move(copy));
+            });
+        }
+        if (auto connection = CurrentConnection(); connection && !items.empty()) connection->SendBatchReliable(items);
+    } catch (...) {
+        for (auto& copy : copies) BytePool::Shared().Return(std::move(copy));
+        throw;
+    }
+    for (auto& copy : copies) BytePool::Shared().Return(std::move(copy));
+}
+
+// ---------------------------------------------------------------- receiving
+
+void KcpTransport::OnClientDataReceived(const std::shared_ptr<KcpConnection>& from, Bytes view, KcpChannel,
+                                        bool compressed) {
+    if (CurrentConnection() != from) return;
+    DebugLogger::Log("[BrivoClient] OnUdpClientDataReceived");
+    if (view.empty()) return;
+    // The channel does not matter: an unreliable server payload is read like a reliable one.
+    const std::uint8_t kind = view[0];
+    if (kind == SERVER_MESSAGE_KIND || kind == SERVER_DEFLATED_KIND)
+        ProcessMessage(view, compressed || kind == SERVER_DEFLATED_KIND);
+}
+
+void KcpTransport::ProcessMessage(Bytes view, bool compressed) {
+    // The connection reuses its buffer as soon as this returns.
+    Incoming item;
+    item.buffer = BytePool::Shared().Rent(view.size());
+    std::memcpy(item.buffer.data(), view.data(), view.size());
+    item.length = view.size();
+    item.compressed = compressed;
+    {
+        std::lock_guard lock(mutex_);
+        item.session = session_;
+        incoming_.push_back(std::move(item));
+        if (decoding_) return;
+        decoding_ = true;
+    }
+    const std::weak_ptr<KcpTransport> weak = weak_from_this();
+    WorkerPool::Shared().Run([weak] { DrainIncoming(weak); });
+}
+
+void KcpTransport::DrainIncoming(const std::weak_ptr<KcpTransport>& weak) {
+    for (;;) {
+        auto self = weak.lock();
+        if (!self) return;
+        Incoming item;
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->incoming_.empty()) {
+                self->decoding_ = false;
+                return;
+            }
+            item = std::move(self->incoming_.front());
+            self->incoming_.pop_front();
+        }
+        BrivoObjectPtr record;
+        try {
+            record = self->ReadMessage(Bytes(item.buffer.data(), item.length), item.compressed);
+        } catch (const std::exception& e) {
+            DebugLogger::LogError(std::string("[KcpTransport] ProcessMessage - Failed to decode message: ") + e.what());
+        }
+        BytePool::Shared().Return(std::move(item.buffer));
+        if (!record) continue;
+        bool current = false;
+        {
+            std::lock_guard lock(self->mutex_);
+            current = item.session == self->session_;
+        }
+        if (current && self->MessageReceivedHandler) self->MessageReceivedHandler(record);
+    }
+}
+
+BrivoObjectPtr KcpTransport::ReadMessage(Bytes view, bool compressed) {
+    if (view.size() < HEADER_BYTES) return nullptr;
+    const std::int32_t length = Int32LittleEndian(view.data() + KIND_BYTES);
+    if (length < 0) return nullptr;
+    if (static_cast<std::size_t>(length) > view.size() - HEADER_BYTES) {
+        DebugLogger::LogError("[KcpTransport] ProcessMessage - Message lenght ($" + std::to_string(length) +
+                              " bytes) is greater than the buffer size ($" + std::to_string(view.size()) + " bytes)");
+        return nullptr;
+    }
+    return DecodeMessage(view.subspan(HEADER_BYTES, static_cast<std::size_t>(length)), compressed);
+}
+
+}  // namespace Corvel::Brivo

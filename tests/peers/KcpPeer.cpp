@@ -1,0 +1,539 @@
+#include "tests/peers/KcpPeer.h"
+
+#include "platform/kcp/Kcp.h"
+#include "tests/peers/WebSocketPeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace Corvel::Peers {
+
+namespace {
+
+constexpr std::uint8_t RELIABLE = 1;
+constexpr std::uint8_t UNRELIABLE = 2;
+
+constexpr std::uint8_t HANDSHAKE = 1;
+constexpr std::uint8_t DATA = 3;
+constexpr std::uint8_t DISCONNECT = 4;
+constexpr std::uint8_t CHUNK = 5;
+constexpr std::uint8_t COMPRESSED_CHUNK = 6;
+constexpr std::uint8_t BATCH = 7;
+
+constexpr std::uint8_t CLIENT_PLAIN = 4;
+constexpr std::uint8_t SERVER_PLAIN = 5;
+constexpr std::uint8_t CLIENT_DEFLATED = 6;
+constexpr std::uint8_t SERVER_DEFLATED = 7;
+
+constexpr std::size_t MAX_MESSAGE_BYTES = 400000;
+// A datagram held back for swapping leaves on its own after this long.
+constexpr std::chrono::milliseconds REORDER_HOLD{5};
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::optional<std::vector<KcpSegmentHeader>> ParseSegments(std::span<const std::uint8_t> bytes) {
+    std::vector<KcpSegmentHeader> segments;
+    while (!bytes.empty()) {
+        if (bytes.size() < KcpSegmentHeader::BYTES) return std::nullopt;
+        const std::uint8_t* p = bytes.data();
+        KcpSegmentHeader h;
+        h.conv = U32(p);
+        h.cmd = p[4];
+        h.frg = p[5];
+        h.wnd = static_cast<std::uint16_t>(p[6] | (p[7] << 8));
+        h.ts = U32(p + 8);
+        h.sn = U32(p + 12);
+        h.una = U32(p + 16);
+        h.len = U32(p + 20);
+        if (h.cmd < 81 || h.cmd > 84) return std::nullopt;
+        if (h.len > bytes.size() - KcpSegmentHeader::BYTES) return std::nullopt;
+        segments.push_back(h);
+        bytes = bytes.subspan(KcpSegmentHeader::BYTES + h.len);
+    }
+    return segments;
+}
+
+struct KcpPeer::Session {
+    int connection = 0;
+    sockaddr_storage address{};
+    socklen_t addressLength = 0;
+    std::unique_ptr<Kcp> kcp;
+    std::uint8_t chunkId = 0;
+    // Chunked client messages being joined, by message id.
+    std::map<std::uint8_t, std::vector<std::uint8_t>> chunks;
+    std::optional<std::vector<std::uint8_t>> held;  // a datagram waiting to be swapped
+    std::chrono::steady_clock::time_point heldSince;
+};
+
+KcpPeer::KcpPeer(KcpPeerOptions options)
+    : answerHandshake_(options.answerHandshake), compressMinBytes_(options.compressMinBytes), random_(options.seed) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd_ < 0) throw std::runtime_error("KcpPeer: no socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd_);
+        throw std::runtime_error("KcpPeer: cannot bind 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+    SetSink([this](std::vector<CoreOutput> outputs) { Deliver(std::move(outputs)); });
+    thread_ = std::thread([this] { Run(); });
+}
+
+KcpPeer::~KcpPeer() { Stop(); }
+
+void KcpPeer::Stop() {
+    if (stop_.exchange(true)) return;
+    if (thread_.joinable()) thread_.join();
+    SetSink(nullptr);
+    std::lock_guard lock(mutex_);
+    sessions_.clear();
+    ::close(fd_);
+}
+
+std::uint32_t KcpPeer::NowMs() const {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
+}
+
+void KcpPeer::Changed() { changed_.notify_all(); }
+
+bool KcpPeer::Lose() { return dropShare_ > 0 && std::uniform_real_distribution<double>(0, 1)(random_) < dropShare_; }
+
+// ---------------------------------------------------------------- settings
+
+void KcpPeer::SetSilent(bool silent) {
+    std::lock_guard lock(mutex_);
+    silent_ = silent;
+}
+void KcpPeer::SetAnswerHandshake(bool answer) {
+    std::lock_guard lock(mutex_);
+    answerHandshake_ = answer;
+}
+void KcpPeer::SetDropShare(double share) {
+    std::lock_guard lock(mutex_);
+    dropShare_ = share;
+}
+void KcpPeer::SetReorder(bool on) {
+    std::lock_guard lock(mutex_);
+    reorder_ = on;
+}
+void KcpPeer::SetDuplicate(bool on) {
+    std::lock_guard lock(mutex_);
+    duplicate_ = on;
+}
+void KcpPeer::SetCompressMinBytes(std::optional<std::size_t> minBytes) {
+    std::lock_guard lock(mutex_);
+    compressMinBytes_ = minBytes;
+}
+void KcpPeer::SetSendForm(SendForm form) {
+    std::lock_guard lock(mutex_);
+    sendForm_ = form;
+}
+
+// ---------------------------------------------------------------- records
+
+std::vector<KcpClientMessage> KcpPeer::ClientMessages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+std::vector<KcpClientPayload> KcpPeer::Payloads() const {
+    std::lock_guard lock(mutex_);
+    return payloads_;
+}
+int KcpPeer::Connections() const {
+    std::lock_guard lock(mutex_);
+    return connectionCount_;
+}
+int KcpPeer::Handshakes() const {
+    std::lock_guard lock(mutex_);
+    return handshakes_;
+}
+int KcpPeer::Disconnects() const {
+    std::lock_guard lock(mutex_);
+    return disconnects_;
+}
+std::size_t KcpPeer::DatagramsReceived() const {
+    std::lock_guard lock(mutex_);
+    return datagrams_;
+}
+std::size_t KcpPeer::LargestDatagram() const {
+    std::lock_guard lock(mutex_);
+    return largest_;
+}
+std::size_t KcpPeer::BadDatagrams() const {
+    std::lock_guard lock(mutex_);
+    return bad_;
+}
+
+bool KcpPeer::WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the socket thread
+
+void KcpPeer::Run() {
+    std::vector<std::uint8_t> buffer(65536);
+    while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 1) > 0) {
+            for (;;) {
+                sockaddr_storage from{};
+                socklen_t fromLength = sizeof from;
+                const auto n = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                          reinterpret_cast<sockaddr*>(&from), &fromLength);
+                if (n < 0) break;
+                char host[INET6_ADDRSTRLEN] = {};
+                const auto* in = reinterpret_cast<const sockaddr_in*>(&from);
+                ::inet_ntop(AF_INET, &in->sin_addr, host, sizeof host);
+                const std::string key = std::string(host) + ":" + std::to_string(ntohs(in->sin_port));
+                OnDatagram(key, &from, fromLength, std::span(buffer.data(), static_cast<std::size_t>(n)));
+            }
+        }
+        std::lock_guard lock(mutex_);
+        const std::uint32_t now = NowMs();
+        for (auto& [key, session] : sessions_) {
+            session->kcp->Update(now);
+            if (session->held && std::chrono::steady_clock::now() - session->heldSince >= REORDER_HOLD) {
+                WriteLocked(*session, *session->held);
+                session->held.reset();
+            }
+        }
+    }
+}
+
+void KcpPeer::OnDatagram(const std::string& key, const void* address, unsigned addressLength,
+                         std::span<const std::uint8_t> datagram) {
+    std::vector<KcpClientMessage> arrived;
+    int connection = 0;
+    {
+        std::lock_guard lock(mutex_);
+        ++datagrams_;
+        largest_ = std::max(largest_, datagram.size());
+        Changed();
+        if (silent_ || datagram.empty() || Lose()) return;
+        auto& slot = sessions_[key];
+        if (!slot) {
+            slot = std::make_unique<Session>();
+            slot->connection = ++connectionCount_;
+            std::memcpy(&slot->address, address, addressLength);
+            slot->addressLength = addressLength;
+            Session* raw = slot.get();
+            slot->kcp = std::make_unique<Kcp>(0, [this, raw](std::span<const std::uint8_t> bytes) {
+                std::vector<std::uint8_t> out{RELIABLE};
+                out.insert(out.end(), bytes.begin(), bytes.end());
+                EmitLocked(*raw, std::move(out));
+            });
+            slot->kcp->SetNoDelay(1, 10, 2, true);
+            slot->kcp->SetWindowSize(WINDOW, WINDOW);
+            slot->kcp->SetMtu(MTU);
+        }
+        Session& session = *slot;
+        lastConnection_ = session.connection;
+        connection = session.connection;
+        const auto body = datagram.subspan(1);
+        if (datagram[0] == RELIABLE) {
+            auto segments = ParseSegments(body);
+            const bool ours = segments && std::all_of(segments->begin(), segments->end(),
+                                                      [](const KcpSegmentHeader& h) { return h.conv == 0; });
+            if (!ours || segments->empty()) {
+                ++bad_;
+                return;
+            }
+            session.kcp->Input(body);
+            session.kcp->Update(NowMs());
+            session.kcp->Flush();
+            std::vector<std::uint8_t> message(MAX_MESSAGE_BYTES);
+            for (int n; (n = session.kcp->Receive(message)) > 0;) {
+                KcpClientMessage m;
+                m.connection = connection;
+                m.header = message[0];
+                m.content.assign(message.begin() + 1, message.begin() + n);
+                messages_.push_back(m);
+                arrived.push_back(std::move(m));
+            }
+        } else if (datagram[0] == UNRELIABLE) {
+            KcpClientMessage m{connection, 0, std::vector<std::uint8_t>(body.begin(), body.end())};
+            messages_.push_back(m);
+        } else {
+            ++bad_;
+        }
+    }
+    for (const auto& m : arrived) HandleMessage(connection, m);
+}
+
+void KcpPeer::HandleMessage(int connection, const KcpClientMessage& message) {
+    switch (message.header) {
+        case HANDSHAKE: {
+            std::lock_guard lock(mutex_);
+            ++handshakes_;
+            Changed();
+            if (!answerHandshake_) return;
+            if (Session* session = FindLocked(connection)) {
+                const std::uint8_t answer[] = {HANDSHAKE};
+                SendReliableLocked(*session, answer);
+            }
+            return;
+        }
+        case DATA:
+            HandlePayload(connection, message.content, false, false);
+            return;
+        case CHUNK: {
+            std::vector<std::uint8_t> joined;
+            {
+                std::lock_guard lock(mutex_);
+                Session* session = FindLocked(connection);
+                if (!session || message.content.size() < 3) return;
+                const std::uint8_t id = message.content[0];
+                const std::uint8_t index = message.content[1];
+                const std::uint8_t count = message.content[2];
+                auto& parts = session->chunks[id];
+                if (index == 0) parts.clear();
+                parts.insert(parts.end(), message.content.begin() + 3, message.content.end());
+                if (index + 1 != count) return;
+                joined = std::move(parts);
+                session->chunks.erase(id);
+            }
+            HandlePayload(connection, joined, true, false);
+            return;
+        }
+        case BATCH:
+            HandleBatch(connection, message.content);
+            return;
+        case DISCONNECT: {
+            std::lock_guard lock(mutex_);
+            ++disconnects_;
+            Changed();
+            for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+                if (it->second->connection == connection) {
+                    sessions_.erase(it);
+                    break;
+                }
+            }
+            return;
+        }
+        default:
+            return;  // pings need nothing but the engine's acknowledgement
+    }
+}
+
+void KcpPeer::HandleBatch(int connection, std::span<const std::uint8_t> content) {
+    while (content.size() >= 3) {
+        const std::size_t length = content[0] | (content[1] << 8) | (content[2] << 16);
+        content = content.subspan(3);
+        if (length > content.size()) break;
+        HandlePayload(connection, content.first(length), false, true);
+        content = content.subspan(length);
+    }
+}
+
+void KcpPeer::HandlePayload(int connection, std::span<const std::uint8_t> payload, bool chunked, bool inBatch) {
+    KcpClientPayload record;
+    record.connection = connection;
+    record.bytes = payload.size();
+    record.chunked = chunked;
+    record.inBatch = inBatch;
+    ReceivedMessage received;
+    received.connection = connection;
+    received.arrivedAt = std::chrono::steady_clock::now();
+    std::span<const std::uint8_t> body;
+    if (!payload.empty()) record.kind = payload[0];
+    if (inBatch) {
+        if (!payload.empty()) body = payload.subspan(1);
+    } else if (payload.size() >= 5) {
+        record.lengthField = static_cast<std::int32_t>(U32(payload.data() + 1));
+        body = payload.subspan(5);
+    }
+    received.compressed = record.kind == CLIENT_DEFLATED;
+    received.inBatch = inBatch;
+    {
+        std::lock_guard lock(mutex_);
+        payloads_.push_back(record);
+        Changed();
+    }
+    try {
+        if (record.kind != CLIENT_PLAIN && record.kind != CLIENT_DEFLATED)
+            throw std::runtime_error("payload kind " + std::to_string(record.kind));
+        if (received.compressed) {
+            const Bytes inflated = RawInflate(body);
+            received.message = GameValue::Decode(inflated);
+        } else {
+            received.message = GameValue::Decode(body);
+        }
+    } catch (const std::exception& e) {
+        received.message = GameValue();
+        received.decodeError = e.what();
+        RecordUndecoded(std::move(received));
+        return;
+    }
+    Deliver(Handle(std::move(received)));
+}
+
+// ---------------------------------------------------------------- sending
+
+std::vector<std::uint8_t> KcpPeer::ServerPayload(std::uint8_t kind, std::span<const std::uint8_t> body) {
+    std::vector<std::uint8_t> out{kind};
+    PutU32(out, static_cast<std::uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+KcpPeer::Session* KcpPeer::FindLocked(int connection) {
+    if (connection == 0) connection = lastConnection_;
+    for (auto& [key, session] : sessions_)
+        if (session->connection == connection) return session.get();
+    return nullptr;
+}
+
+void KcpPeer::Deliver(std::vector<CoreOutput> outputs) {
+    std::lock_guard lock(mutex_);
+    for (auto& output : outputs) {
+        Session* session = FindLocked(output.connection);
+        if (!session) continue;
+        switch (output.kind) {
+            case CoreOutput::Kind::Send:
+                SendMessageLocked(*session, output.message, sendForm_, false);
+                break;
+            case CoreOutput::Kind::Close: {
+                const std::uint8_t bye[] = {DISCONNECT};
+                SendReliableLocked(*session, bye);
+                break;
+            }
+            case CoreOutput::Kind::Drop:
+                for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+                    if (it->second.get() == session) {
+                        sessions_.erase(it);
+                        break;
+                    }
+                }
+                break;
+        }
+    }
+}
+
+void KcpPeer::SendMessage(const GameValue& message, SendForm form, bool deflate, int connection) {
+    std::lock_guard lock(mutex_);
+    if (Session* session = FindLocked(connection)) SendMessageLocked(*session, message, form, deflate);
+}
+
+void KcpPeer::SendMessageLocked(Session& session, const GameValue& message, SendForm form, bool deflate) {
+    std::vector<std::uint8_t> body = message.Encode();
+    if (!deflate && compressMinBytes_ && body.size() >= *compressMinBytes_) deflate = true;
+    if (deflate) body = RawDeflate(body);
+    const std::uint8_t kind = deflate ? SERVER_DEFLATED : SERVER_PLAIN;
+
+    if (form == SendForm::Unreliable) {
+        std::vector<std::uint8_t> datagram{UNRELIABLE};
+        const auto payload = ServerPayload(kind, body);
+        datagram.insert(datagram.end(), payload.begin(), payload.end());
+        EmitLocked(session, std::move(datagram));
+        return;
+    }
+    if (form == SendForm::Auto && 1 + 5 + body.size() <= SEGMENT_PAYLOAD_BYTES) {
+        std::vector<std::uint8_t> m{DATA};
+        const auto payload = ServerPayload(kind, body);
+        m.insert(m.end(), payload.begin(), payload.end());
+        SendReliableLocked(session, m);
+        return;
+    }
+    // Chunks carry the body alone; the client puts the header back when it joins them.
+    const std::size_t count = std::max<std::size_t>(1, (body.size() + CHUNK_DATA_BYTES - 1) / CHUNK_DATA_BYTES);
+    const std::uint8_t id = ++session.chunkId;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t from = i * CHUNK_DATA_BYTES;
+        const std::size_t piece = std::min(CHUNK_DATA_BYTES, body.size() - from);
+        std::vector<std::uint8_t> m{deflate ? COMPRESSED_CHUNK : CHUNK, id, static_cast<std::uint8_t>(i),
+                                    static_cast<std::uint8_t>(count)};
+        m.insert(m.end(), body.begin() + from, body.begin() + from + piece);
+        SendReliableLocked(session, m);
+    }
+}
+
+void KcpPeer::SendPayload(std::vector<std::uint8_t> payload, int connection) {
+    std::lock_guard lock(mutex_);
+    if (Session* session = FindLocked(connection)) {
+        payload.insert(payload.begin(), DATA);
+        SendReliableLocked(*session, payload);
+    }
+}
+
+void KcpPeer::SendReliable(std::uint8_t header, std::vector<std::uint8_t> content, int connection) {
+    std::lock_guard lock(mutex_);
+    if (Session* session = FindLocked(connection)) {
+        content.insert(content.begin(), header);
+        SendReliableLocked(*session, content);
+    }
+}
+
+void KcpPeer::SendDatagram(std::vector<std::uint8_t> datagram, int connection) {
+    std::lock_guard lock(mutex_);
+    if (Session* session = FindLocked(connection)) WriteLocked(*session, datagram);
+}
+
+void KcpPeer::SendDisconnect(int connection) { SendReliable(DISCONNECT, {}, connection); }
+
+void KcpPeer::ForgetConnection(int connection) {
+    std::lock_guard lock(mutex_);
+    Session* session = FindLocked(connection);
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        if (it->second.get() == session) {
+            sessions_.erase(it);
+            return;
+        }
+    }
+}
+
+void KcpPeer::SendReliableLocked(Session& session, std::span<const std::uint8_t> message) {
+    session.kcp->Send(message);
+    session.kcp->Update(NowMs());
+    session.kcp->Flush();
+}
+
+void KcpPeer::EmitLocked(Session& session, std::vector<std::uint8_t> datagram) {
+    if (silent_ || Lose()) return;
+    if (reorder_) {
+        if (!session.held) {
+            session.held = std::move(datagram);
+            session.heldSince = std::chrono::steady_clock::now();
+            return;
+        }
+        WriteLocked(session, datagram);
+        WriteLocked(session, *session.held);
+        session.held.reset();
+        return;
+    }
+    WriteLocked(session, datagram);
+    if (duplicate_) WriteLocked(session, datagram);
+}
+
+void KcpPeer::WriteLocked(const Session& session, const std::vector<std::uint8_t>& datagram) {
+    ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&session.address),
+             session.addressLength);
+}
+
+}  // namespace Corvel::Peers
