@@ -1,16 +1,15 @@
 #include "backend/session/SharedPrefs.h"
 
 #include "platform/engine/Preferences.h"
-
-#include <mutex>
+#include "platform/runtime/SharedInstance.h"
 
 namespace Corvel {
 
 namespace {
-std::mutex g_storeMutex;
-std::shared_ptr<ISharedPrefs>& StoreSlot() {
-    static std::shared_ptr<ISharedPrefs> store = std::make_shared<EngineSharedPrefs>();
-    return store;
+SharedInstance<ISharedPrefs>& StoreSlot() {
+    static SharedInstance<ISharedPrefs> slot(
+        []() -> std::shared_ptr<ISharedPrefs> { return std::make_shared<EngineSharedPrefs>(); });
+    return slot;
 }
 }  // namespace
 
@@ -27,15 +26,9 @@ void EngineSharedPrefs::SetString(const std::string& key, const std::string& val
     Preferences::Current()->SetString(key, value);
 }
 
-void SharedPrefs::SetStore(std::shared_ptr<ISharedPrefs> store) {
-    std::lock_guard lock(g_storeMutex);
-    StoreSlot() = store ? std::move(store) : std::make_shared<EngineSharedPrefs>();
-}
+void SharedPrefs::SetStore(std::shared_ptr<ISharedPrefs> store) { StoreSlot().Set(std::move(store)); }
 
-std::shared_ptr<ISharedPrefs> SharedPrefs::Store() {
-    std::lock_guard lock(g_storeMutex);
-    return StoreSlot();
-}
+std::shared_ptr<ISharedPrefs> SharedPrefs::Store() { return StoreSlot().Get(); }
 
 void SharedPrefs::DeleteKey(const std::string& key) { Store()->DeleteKey(key); }
 int SharedPrefs::GetInt(const std::string& key, int defaultValue) { return Store()->GetInt(key, defaultValue); }

@@ -3,10 +3,10 @@
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Wildcard.h"
+#include "platform/runtime/SharedInstance.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
 #ifndef CORVEL_DEFAULT_ASSETS_DIR
 #define CORVEL_DEFAULT_ASSETS_DIR "assets"
@@ -15,10 +15,10 @@
 namespace Corvel {
 
 namespace {
-std::mutex g_currentMutex;
-std::shared_ptr<BuiltinFiles>& CurrentSlot() {
-    static std::shared_ptr<BuiltinFiles> current;
-    return current;
+SharedInstance<BuiltinFiles>& CurrentSlot() {
+    static SharedInstance<BuiltinFiles> slot(
+        [] { return std::make_shared<BuiltinFiles>(BuiltinFiles::DefaultRoot()); });
+    return slot;
 }
 }  // namespace
 
@@ -29,17 +29,9 @@ std::filesystem::path BuiltinFiles::DefaultRoot() {
     return CORVEL_DEFAULT_ASSETS_DIR;
 }
 
-std::shared_ptr<BuiltinFiles> BuiltinFiles::Current() {
-    std::lock_guard lock(g_currentMutex);
-    auto& slot = CurrentSlot();
-    if (!slot) slot = std::make_shared<BuiltinFiles>(DefaultRoot());
-    return slot;
-}
+std::shared_ptr<BuiltinFiles> BuiltinFiles::Current() { return CurrentSlot().Get(); }
 
-void BuiltinFiles::SetCurrent(std::shared_ptr<BuiltinFiles> files) {
-    std::lock_guard lock(g_currentMutex);
-    CurrentSlot() = std::move(files);
-}
+void BuiltinFiles::SetCurrent(std::shared_ptr<BuiltinFiles> files) { CurrentSlot().Set(std::move(files)); }
 
 std::optional<std::filesystem::path> BuiltinFiles::Resolve(std::string_view name) const {
     // Same rules as the data folder.

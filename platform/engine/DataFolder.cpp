@@ -2,6 +2,7 @@
 
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Wildcard.h"
+#include "platform/runtime/SharedInstance.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,10 +17,9 @@ namespace Corvel {
 
 namespace {
 
-std::mutex g_currentMutex;
-std::shared_ptr<DataFolder>& CurrentSlot() {
-    static std::shared_ptr<DataFolder> current;
-    return current;
+SharedInstance<DataFolder>& CurrentSlot() {
+    static SharedInstance<DataFolder> slot([] { return std::make_shared<DataFolder>(DataFolder::DefaultRoot()); });
+    return slot;
 }
 
 std::string ErrnoText(const char* what, const std::filesystem::path& path, int err) {
@@ -58,17 +58,9 @@ std::filesystem::path DataFolder::DefaultRoot() {
     return base / ".local" / "share" / "corvel";
 }
 
-std::shared_ptr<DataFolder> DataFolder::Current() {
-    std::lock_guard lock(g_currentMutex);
-    auto& slot = CurrentSlot();
-    if (!slot) slot = std::make_shared<DataFolder>(DefaultRoot());
-    return slot;
-}
+std::shared_ptr<DataFolder> DataFolder::Current() { return CurrentSlot().Get(); }
 
-void DataFolder::SetCurrent(std::shared_ptr<DataFolder> folder) {
-    std::lock_guard lock(g_currentMutex);
-    CurrentSlot() = std::move(folder);
-}
+void DataFolder::SetCurrent(std::shared_ptr<DataFolder> folder) { CurrentSlot().Set(std::move(folder)); }
 
 std::optional<std::filesystem::path> DataFolder::Resolve(std::string_view name) const {
     if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;

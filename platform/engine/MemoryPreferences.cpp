@@ -1,24 +1,20 @@
 #include "platform/engine/MemoryPreferences.h"
 
+#include "platform/runtime/SharedInstance.h"
+
 namespace Corvel {
 
 namespace {
-std::mutex g_currentMutex;
-std::shared_ptr<Preferences>& CurrentSlot() {
-    static std::shared_ptr<Preferences> current = std::make_shared<MemoryPreferences>();
-    return current;
+SharedInstance<Preferences>& CurrentSlot() {
+    static SharedInstance<Preferences> slot(
+        []() -> std::shared_ptr<Preferences> { return std::make_shared<MemoryPreferences>(); });
+    return slot;
 }
 }  // namespace
 
-std::shared_ptr<Preferences> Preferences::Current() {
-    std::lock_guard lock(g_currentMutex);
-    return CurrentSlot();
-}
+std::shared_ptr<Preferences> Preferences::Current() { return CurrentSlot().Get(); }
 
-void Preferences::SetCurrent(std::shared_ptr<Preferences> prefs) {
-    std::lock_guard lock(g_currentMutex);
-    CurrentSlot() = prefs ? std::move(prefs) : std::make_shared<MemoryPreferences>();
-}
+void Preferences::SetCurrent(std::shared_ptr<Preferences> prefs) { CurrentSlot().Set(std::move(prefs)); }
 
 int MemoryPreferences::GetInt(const std::string& key, int defaultValue) const {
     std::lock_guard lock(mutex_);

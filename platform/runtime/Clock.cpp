@@ -1,28 +1,22 @@
 #include "platform/runtime/Clock.h"
 
 #include "platform/runtime/CancellationToken.h"
+#include "platform/runtime/SharedInstance.h"
 
 #include <thread>
 
 namespace Corvel {
 
 namespace {
-std::mutex g_defaultMutex;
-std::shared_ptr<Clock>& DefaultSlot() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
+SharedInstance<Clock>& DefaultSlot() {
+    static SharedInstance<Clock> slot([]() -> std::shared_ptr<Clock> { return std::make_shared<SystemClock>(); });
+    return slot;
 }
 }  // namespace
 
-std::shared_ptr<Clock> Clock::Default() {
-    std::lock_guard lock(g_defaultMutex);
-    return DefaultSlot();
-}
+std::shared_ptr<Clock> Clock::Default() { return DefaultSlot().Get(); }
 
-void Clock::SetDefault(std::shared_ptr<Clock> clock) {
-    std::lock_guard lock(g_defaultMutex);
-    DefaultSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
-}
+void Clock::SetDefault(std::shared_ptr<Clock> clock) { DefaultSlot().Set(std::move(clock)); }
 
 bool SystemClock::SleepUntil(TimePoint deadline, const CancellationToken& token) {
     std::mutex m;
