@@ -373,5 +373,15 @@ TEST_F(AuthTest, AThrowingRegistrationHandlerDoesNotStopTheNextOrTheLogin) {
     EXPECT_TRUE(world.log().Contains("AccountRegisterResponse handler error: handler broke"));
 }
 
+TEST_F(AuthTest, LoginLogLinesLeaveOutSecretValues) {
+    StoreCredentials("uid-l", "stored-secret-9");
+    Start();
+    Transport().Open();
+    ReplyTo("user.login", "ok", BrivoObject::Create({{"id", 8}, {"password", "answer-secret-3"}, {"auth", "tok-4"}}));
+    EXPECT_TRUE(world.log().Contains("[AuthProvider] OnAuthLoginResponse ok {"));
+    for (const char* secret : {"stored-secret-9", "answer-secret-3", "tok-4"})
+        EXPECT_FALSE(world.log().Contains(secret)) << secret;
+}
+
 }  // namespace
 }  // namespace Corvel::Brivo
