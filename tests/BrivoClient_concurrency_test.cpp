@@ -6,6 +6,7 @@
 
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/TransportTestSupport.h"
+#include "backend/transport/UnavailableKcpTransport.h"
 #include "tests/peers/FakeGameServer.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,12 @@ protected:
         if (withUdp) record->Set("server_udp_urls", std::make_shared<BrivoList>(BrivoList{"127.0.0.1:9"}));
         BrivoConfig::Init(record, Dispatcher::Main());
 
-        client_ = BrivoClient::Create();
+        // Without a KCP transport the UDP attempt fails before its handshake.
+        BrivoClient::Options options;
+        options.kcpFactory = [] {
+            return std::make_shared<KcpSide<UnavailableKcpTransport>>(UnavailableKcpTransport::Create());
+        };
+        client_ = BrivoClient::Create(std::move(options));
         auto note = [this](const std::string& what) {
             std::lock_guard lock(mutex_);
             events_.push_back(what);

@@ -3,7 +3,7 @@
 #include "backend/record/DebugLogger.h"
 #include "backend/record/SecretMask.h"
 #include "backend/transport/BrivoConfig.h"
-#include "backend/transport/UnavailableKcpTransport.h"
+#include "backend/transport/KcpTransport.h"
 #include "platform/runtime/Delay.h"
 #include "platform/runtime/WorkerPool.h"
 
@@ -119,7 +119,7 @@ void BrivoClient::ConnectUdpClient() {
         if (!_kcp) {
             _kcp = options_.kcpFactory
                        ? options_.kcpFactory()
-                       : std::make_shared<KcpSide<UnavailableKcpTransport>>(UnavailableKcpTransport::Create());
+                       : std::make_shared<KcpSide<KcpTransport>>(KcpTransport::Create());
             if (!_kcp) return;
             std::weak_ptr<BrivoClient> weak = weak_from_this();
             Transport& base = _kcp->Base();

@@ -14,7 +14,7 @@
 // WebSocket; a UDP attempt that closes before its handshake falls back to the WebSocket once, an
 // established UDP link that closes disconnects the client. The client never reconnects by itself
 // otherwise. Both transports come from factories (Options), so the KCP transport plugs in there;
-// by default UDP leads to UnavailableKcpTransport, whose attempts always fail and fall back.
+// by default UDP leads to KcpTransport (on Clock::Default()).
 //
 // Login. The first "user.login" reply "ok" or "alreadyLoggedIn" while not logged in logs the
 // client in, takes "connectionID" of its data as ConnectionId and tells the WebSocket transport
@@ -102,7 +102,7 @@ public:
         // Make a new WebSocket transport for every WebSocket attempt; null: WebSocketTransport.
         TransportFactory webSocketFactory;
         // Makes the one UDP transport of the client's life, at the first UDP attempt; null:
-        // UnavailableKcpTransport.
+        // KcpTransport.
         TransportFactory kcpFactory;
     };
 

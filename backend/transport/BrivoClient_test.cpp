@@ -4,6 +4,7 @@
 #include "backend/session/testing/RecordingTracker.h"
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/TransportTestSupport.h"
+#include "backend/transport/UnavailableKcpTransport.h"
 #include "platform/engine/EngineLog.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,11 @@ protected:
             options.kcpFactory = [this] {
                 kcp_ = std::make_shared<FakeTransport>(true);
                 return std::make_shared<KcpSide<FakeTransport>>(kcp_);
+            };
+        } else {
+            // A build without a KCP transport: every UDP attempt fails before its handshake.
+            options.kcpFactory = [] {
+                return std::make_shared<KcpSide<UnavailableKcpTransport>>(UnavailableKcpTransport::Create());
             };
         }
         client_ = BrivoClient::Create(std::move(options));
