@@ -1,17 +1,12 @@
 #include "backend/transport/KcpConnection.h"
 
+#include "backend/transport/TransportTestSupport.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/runtime/BytePool.h"
 #include "platform/runtime/Clock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <deque>
@@ -936,61 +931,39 @@ namespace {
 // A loopback KCP server: answers the handshake, echoes Data messages, notes a Disconnect.
 class LoopbackKcpServer {
 public:
-    LoopbackKcpServer() : kcp_(0, [this](std::span<const std::uint8_t> bytes) { Output(bytes); }) {
+    LoopbackKcpServer() {
         kcp_.SetNoDelay(1, 10, 2, true);
         kcp_.SetWindowSize(4096, 4096);
         kcp_.SetMtu(1199);
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Run(); });
     }
-    ~LoopbackKcpServer() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return udp_.Port(); }
     std::atomic<bool> sawDisconnect{false};
 
 private:
     void Output(std::span<const std::uint8_t> bytes) {
         Bytes datagram{REL};
         datagram.insert(datagram.end(), bytes.begin(), bytes.end());
-        ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&peer_), peerLength_);
+        udp_.Reply(datagram);
     }
-    void Run() {
-        const auto start = std::chrono::steady_clock::now();
-        Bytes buffer(2048), message(400000);
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 5) > 0) {
-                peerLength_ = sizeof peer_;
-                const auto n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&peer_), &peerLength_);
-                if (n > 1 && buffer[0] == REL) kcp_.Input(std::span(buffer.data() + 1, static_cast<std::size_t>(n - 1)));
-            }
-            for (int size; (size = kcp_.Receive(message)) > 0;) {
-                if (message[0] == 1) kcp_.Send(Bytes{1});
-                if (message[0] == 3) kcp_.Send(std::span(message.data(), static_cast<std::size_t>(size)));
-                if (message[0] == 4) sawDisconnect = true;
-            }
-            kcp_.Update(static_cast<std::uint32_t>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
+    void Input(std::span<const std::uint8_t> datagram) {
+        if (datagram.size() > 1 && datagram[0] == REL) kcp_.Input(datagram.subspan(1));
+    }
+    void Tick() {
+        for (int size; (size = kcp_.Receive(message_)) > 0;) {
+            if (message_[0] == 1) kcp_.Send(Bytes{1});
+            if (message_[0] == 3) kcp_.Send(std::span(message_.data(), static_cast<std::size_t>(size)));
+            if (message_[0] == 4) sawDisconnect = true;
         }
+        kcp_.Update(static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count()));
     }
 
-    Kcp kcp_;
-    int fd_;
-    std::uint16_t port_ = 0;
-    sockaddr_storage peer_{};
-    socklen_t peerLength_ = sizeof peer_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    Kcp kcp_{0, [this](std::span<const std::uint8_t> bytes) { Output(bytes); }};
+    Bytes message_ = Bytes(400000);
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    // Last: its thread stops before the engine it drives goes.
+    Testing::LoopbackUdpPeer udp_{[this](Testing::LoopbackUdpPeer&, std::span<const std::uint8_t> d) { Input(d); },
+                                  [this] { Tick(); }, 5};
 };
 
 // Ticks until done() or a real-time bound; the connection's own clock moves 10 ms per tick.

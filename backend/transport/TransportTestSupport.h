@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the transport tests: a server that never answers, a bounded wait that keeps
-// the main thread's queue running, and the set-up the configuration needs.
+// Helpers shared by the transport tests: a server that never answers, a loopback UDP peer, a
+// bounded wait that keeps the main thread's queue running, and the set-up the configuration needs.
 
 #include "backend/record/BrivoObject.h"
 #include "backend/transport/BrivoConfig.h"
@@ -12,12 +12,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -52,6 +56,76 @@ public:
 private:
     int fd_ = -1;
     std::uint16_t port_ = 0;
+};
+
+// A UDP socket on 127.0.0.1 with an ephemeral port, served by its own thread: each datagram that
+// arrives goes to onDatagram, which may answer it with Reply; tick (when given) runs after every
+// wait of at most pollMs. Both run on the peer's thread only, and no longer once the destructor
+// has returned.
+class LoopbackUdpPeer {
+public:
+    using OnDatagram = std::function<void(LoopbackUdpPeer&, std::span<const std::uint8_t>)>;
+
+    explicit LoopbackUdpPeer(OnDatagram onDatagram, std::function<void()> tick = {}, int pollMs = 20)
+        : onDatagram_(std::move(onDatagram)), tick_(std::move(tick)), pollMs_(pollMs) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            if (fd_ >= 0) ::close(fd_);
+            throw std::runtime_error("loopback UDP peer: cannot bind");
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~LoopbackUdpPeer() {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    LoopbackUdpPeer(const LoopbackUdpPeer&) = delete;
+    LoopbackUdpPeer& operator=(const LoopbackUdpPeer&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+
+    // Sends to whoever sent the latest datagram; nothing before the first one (peer thread only).
+    void Reply(std::span<const std::uint8_t> bytes) {
+        if (fromLength_ == 0) return;
+        ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&from_), fromLength_);
+    }
+
+private:
+    void Run() {
+        std::vector<std::uint8_t> buffer(65536);
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, pollMs_) > 0) {
+                sockaddr_storage from{};
+                socklen_t fromLength = sizeof from;
+                const auto n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                                          &fromLength);
+                if (n > 0) {
+                    from_ = from;
+                    fromLength_ = fromLength;
+                    onDatagram_(*this, std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
+                }
+            }
+            if (tick_) tick_();
+        }
+    }
+
+    OnDatagram onDatagram_;
+    std::function<void()> tick_;
+    int pollMs_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    sockaddr_storage from_{};
+    socklen_t fromLength_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // Waits (in real time, bounded) until pred() holds, running the main thread's queue meanwhile so

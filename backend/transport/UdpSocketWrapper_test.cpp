@@ -1,20 +1,16 @@
 #include "backend/transport/UdpSocketWrapper.h"
 
 #include "backend/session/Analytics.h"
+#include "backend/transport/TransportTestSupport.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <future>
+#include <span>
 #include <thread>
 
 using namespace Corvel;
@@ -27,41 +23,9 @@ namespace {
 constexpr auto WAIT_LIMIT = 5s;  // real time; only bounds a failing test
 
 // A loopback UDP echo on an ephemeral port.
-class Echo {
+class Echo : public Testing::LoopbackUdpPeer {
 public:
-    Echo() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] {
-            Bytes buffer(2048);
-            while (!stop_) {
-                pollfd p{fd_, POLLIN, 0};
-                if (::poll(&p, 1, 20) <= 0) continue;
-                sockaddr_storage from{};
-                socklen_t fromLength = sizeof from;
-                const auto n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-                if (n > 0) ::sendto(fd_, buffer.data(), static_cast<std::size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
-            }
-        });
-    }
-    ~Echo() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-    std::uint16_t Port() const { return port_; }
-
-private:
-    int fd_;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    Echo() : LoopbackUdpPeer([](LoopbackUdpPeer& peer, std::span<const std::uint8_t> bytes) { peer.Reply(bytes); }) {}
 };
 
 // Records the outcome of one attempt.
