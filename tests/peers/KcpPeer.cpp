@@ -160,6 +160,10 @@ std::vector<KcpClientPayload> KcpPeer::Payloads() const {
     std::lock_guard lock(mutex_);
     return payloads_;
 }
+std::vector<KcpServerSend> KcpPeer::Sends() const {
+    std::lock_guard lock(mutex_);
+    return sends_;
+}
 int KcpPeer::Connections() const {
     std::lock_guard lock(mutex_);
     return connectionCount_;
@@ -448,6 +452,7 @@ void KcpPeer::SendMessageLocked(Session& session, const GameValue& message, Send
     const std::uint8_t kind = deflate ? SERVER_DEFLATED : SERVER_PLAIN;
 
     if (form == SendForm::Unreliable) {
+        sends_.push_back({session.connection, 0, kind, 0});
         std::vector<std::uint8_t> datagram{UNRELIABLE};
         const auto payload = ServerPayload(kind, body);
         datagram.insert(datagram.end(), payload.begin(), payload.end());
@@ -455,6 +460,7 @@ void KcpPeer::SendMessageLocked(Session& session, const GameValue& message, Send
         return;
     }
     if (form == SendForm::Auto && 1 + 5 + body.size() <= SEGMENT_PAYLOAD_BYTES) {
+        sends_.push_back({session.connection, DATA, kind, 0});
         std::vector<std::uint8_t> m{DATA};
         const auto payload = ServerPayload(kind, body);
         m.insert(m.end(), payload.begin(), payload.end());
@@ -464,6 +470,7 @@ void KcpPeer::SendMessageLocked(Session& session, const GameValue& message, Send
     // Chunks carry the body alone; the client puts the header back when it joins them.
     const std::size_t count = std::max<std::size_t>(1, (body.size() + CHUNK_DATA_BYTES - 1) / CHUNK_DATA_BYTES);
     const std::uint8_t id = ++session.chunkId;
+    sends_.push_back({session.connection, deflate ? COMPRESSED_CHUNK : CHUNK, kind, count});
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t from = i * CHUNK_DATA_BYTES;
         const std::size_t piece = std::min(CHUNK_DATA_BYTES, body.size() - from);

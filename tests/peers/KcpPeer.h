@@ -83,6 +83,14 @@ struct KcpClientPayload {
     bool inBatch = false;
 };
 
+// How the peer sent one message of the core (or of SendMessage).
+struct KcpServerSend {
+    int connection = 0;
+    std::uint8_t header = 0;  // 3 data, 5 chunk, 6 compressed chunk; 0 for an unreliable datagram
+    std::uint8_t kind = 0;    // 5 plain or 7 deflated body
+    std::size_t chunks = 0;   // 0 unless chunked
+};
+
 struct KcpPeerOptions {
     bool answerHandshake = true;
     // Bodies of at least this many bytes go out deflated (kind 7, CompressedChunk); none: never.
@@ -135,6 +143,7 @@ public:
     // --- records ---
     std::vector<KcpClientMessage> ClientMessages() const;
     std::vector<KcpClientPayload> Payloads() const;
+    std::vector<KcpServerSend> Sends() const;
     int Connections() const;
     int Handshakes() const;
     int Disconnects() const;
@@ -187,6 +196,7 @@ private:
 
     std::vector<KcpClientMessage> messages_;
     std::vector<KcpClientPayload> payloads_;
+    std::vector<KcpServerSend> sends_;
     int handshakes_ = 0;
     int disconnects_ = 0;
     std::size_t datagrams_ = 0;
