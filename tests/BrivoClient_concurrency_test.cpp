@@ -35,10 +35,13 @@ protected:
     void TearDown() override {
         if (client_) client_->Disconnect(false);
         client_.reset();
+        // Releases a worker still handing a late message to the main thread.
+        Dispatcher::Main().Shutdown();
         server_.Stop();
     }
 
     void Start(bool withUdp = false) {
+        Dispatcher::Main().Restart();
         Testing::InitConfig({server_.Url()});
         auto record = BrivoObject::Create();
         record->Set("client_key", GameServerCore::DEFAULT_CLIENT_KEY);

@@ -165,9 +165,12 @@ protected:
         if (client_) client_->Disconnect(false);
         client_.reset();
         Analytics::SetTracker(nullptr);
+        // Releases a worker that would still hand work to the main thread.
+        Dispatcher::Main().Shutdown();
     }
 
     void Configure(bool withUdp) {
+        Dispatcher::Main().Restart();
         Testing::InitConfig({"ws://127.0.0.1:9/"});
         auto record = BrivoObject::Create();
         record->Set("client_key", CLIENT_KEY);
