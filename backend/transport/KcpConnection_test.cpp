@@ -962,21 +962,18 @@ private:
     Bytes message_ = Bytes(400000);
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     // Last: its thread stops before the engine it drives goes.
-    Testing::LoopbackUdpPeer udp_{[this](Testing::LoopbackUdpPeer&, std::span<const std::uint8_t> d) { Input(d); },
+    Brivo::Testing::LoopbackUdpPeer udp_{[this](Brivo::Testing::LoopbackUdpPeer&, std::span<const std::uint8_t> d) { Input(d); },
                                   [this] { Tick(); }, 5};
 };
 
 // Ticks until done() or a real-time bound; the connection's own clock moves 10 ms per tick.
+// Each pause between the ticks lets the datagrams cross the loopback.
 template <class Done>
 bool TickUntil(KcpConnection& connection, ManualClock& clock, Done done) {
-    const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
+    return Corvel::Testing::WaitUntil(done, 5s, [&] {
         connection.Tick();
         clock.Advance(10ms);
-        std::this_thread::sleep_for(1ms);  // lets the datagrams cross the loopback
-    }
-    return true;
+    });
 }
 
 }  // namespace
@@ -1013,8 +1010,7 @@ TEST(KcpConnectionLoopbackTest, HandshakeDataAndDisconnectOverUdp) {
     connection->Disconnect();
     EXPECT_EQ(disconnected, 1);
     EXPECT_FALSE(connection->Connected());
-    const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (!server.sawDisconnect && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    Corvel::Testing::WaitUntil([&] { return server.sawDisconnect.load(); });
     EXPECT_TRUE(server.sawDisconnect);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/engine/MemoryPreferences.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatcher.h"
+#include "platform/runtime/testing/WaitUntil.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -132,13 +133,7 @@ private:
 // that workers handing work to the main thread can go on.
 template <class Pred>
 bool WaitPumping(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Dispatcher::Main().Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return Corvel::Testing::WaitUntil(pred, limit, [] { Dispatcher::Main().Pump(); });
 }
 
 // Waits until n workers are parked on the clock, running the main thread's queue meanwhile.

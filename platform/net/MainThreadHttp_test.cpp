@@ -1,5 +1,6 @@
 #include "platform/net/MainThreadHttp.h"
 
+#include "platform/runtime/testing/WaitUntil.h"
 #include "tests/peers/HttpHost.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,7 @@ protected:
 
     // Pumps the main thread until the answer came (bounded in real time for liveness only).
     void PumpUntil(const std::optional<HttpResponse>& answer) {
-        const auto limit = std::chrono::steady_clock::now() + 10s;
-        while (!answer && std::chrono::steady_clock::now() < limit) {
-            dispatcher.Pump();
-            std::this_thread::sleep_for(1ms);
-        }
+        Testing::WaitUntil([&] { return answer.has_value(); }, 10s, [this] { dispatcher.Pump(); });
     }
 
     HttpHost host;

@@ -1,5 +1,7 @@
 #include "platform/runtime/Dispatcher.h"
 
+#include "platform/runtime/testing/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,16 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Polls until `pred` holds (hand-over points between threads; not a timed rule).
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using Corvel::Testing::WaitUntil;
 
 class DispatcherTest : public ::testing::Test {
 protected:

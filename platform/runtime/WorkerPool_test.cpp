@@ -1,6 +1,7 @@
 #include "platform/runtime/WorkerPool.h"
 
 #include "platform/runtime/Semaphore.h"
+#include "platform/runtime/testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-}  // namespace
+using Corvel::Testing::WaitUntil;
 
 TEST(WorkerPoolTest, BlockingTasksDoNotStarveEachOther) {
     // Every task waits until all of them have started: only a pool that grows past its busy
