@@ -618,21 +618,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ThrowCase{"OtherException", [] { throw 7; }, "[BrivoClient] NetworkLoop - Exception: unknown error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(KcpTransportTest, DroppingTheTransportWhileTheLoopPollsIsSafe) {
+class KcpWhilePollingTest : public KcpTransportTest, public ::testing::WithParamInterface<bool> {};
+
+// The loop is inside a tick, polling the socket, when the test disconnects or lets go of the
+// transport: the socket is closed, the close is reported at most once, nothing crashes.
+TEST_P(KcpWhilePollingTest, EndingTheTransportIsSafe) {
+    const bool drop = GetParam();
     Authenticate();
     auto socket = Socket(0);
     std::promise<void> release;
     socket->gate = release.get_future().share();
     clock->Advance(KcpTransport::NETWORK_LOOP_INTERVAL_MS);
     ASSERT_EQ(socket->atGate.get_future().wait_for(5s), std::future_status::ready);
-    // The loop is inside the tick, polling; the test lets go of the transport meanwhile.
     for (int i = 0; i < 20; ++i) transport->DoSendRequest(BrivoObject::Create({{"t", "x"}, {"i", i}}));
-    transport.reset();
+    if (drop) {
+        transport.reset();
+    } else {
+        transport->Disconnect();
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(closedWithEstablished, std::vector<bool>{true});
+    }
     release.set_value();
     ASSERT_TRUE(WaitPumping([&] { return socket->Disposed(); }));
     WorkerPool::Shared().WaitIdle();
-    EXPECT_EQ(closed, 0);  // nobody is left to tell
+    EXPECT_EQ(closed, drop ? 0 : 1);  // after a drop nobody is left to tell
+    if (!drop) EXPECT_FALSE(transport->Started());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, KcpWhilePollingTest, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Dropped" : "Disconnected"); });
 
 }  // namespace
 }  // namespace Corvel::Brivo
