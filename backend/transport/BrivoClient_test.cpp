@@ -283,7 +283,9 @@ TEST_P(BrivoClientStampTest, AddsClientKeyBeforeLoginAndDebugIdAlways) {
     std::vector<std::string> keys = data->Keys();
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, c.keys);
-    if (data->Find("ckey")) EXPECT_EQ(data->SafeGetString("ckey"), CLIENT_KEY);
+    if (data->Find("ckey")) {
+        EXPECT_EQ(data->SafeGetString("ckey"), CLIENT_KEY);
+    }
     EXPECT_EQ(data->SafeGetString("debugID"), BrivoConfig::DebugId().value_or("?"));
     // The caller's record is not stamped: the transport encodes the copy later on a worker.
     EXPECT_EQ(callerData->Count(), 1u);
@@ -533,7 +535,9 @@ TEST_P(BrivoClientUdpTest, ClosedUdpLinkFallsBackOnlyWhenItNeverGotEstablished) 
     }
     EXPECT_EQ(events_.Order(), c.events);
     ASSERT_EQ(WebSocketCount(), c.webSocketsMade);
-    if (c.webSocketsMade) EXPECT_EQ(WebSocket().connects.load(), 1);
+    if (c.webSocketsMade) {
+        EXPECT_EQ(WebSocket().connects.load(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
