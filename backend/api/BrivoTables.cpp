@@ -19,6 +19,8 @@ BrivoTables::BrivoTables(Private, Dispatcher& mainThread, TableSources sources)
       _mainThread(&mainThread),
       _loader(std::make_shared<TablesLoader>(std::move(sources))) {}
 
+BrivoTables::~BrivoTables() { _loader->StopLoading(); }
+
 void BrivoTables::Load(bool restart) {
     if (_loading && !restart) return;
     _loading = true;

@@ -11,7 +11,7 @@
 // that ends while a newer load is waiting leaves Loading and the queue to that load.
 //
 // Ownership: a running pass keeps the loader and the table alive; when the holder is released
-// first (BrivoApi::Dispose) the pass finishes on its own objects and its end is dropped.
+// first (BrivoApi::Dispose) the pass is stopped, ends on its own objects, and its end is dropped.
 //
 // Threads: Load, Loading and the main-thread hand-over run on the dispatcher given at creation
 // (the communicator's main thread); Loaded, LoadingFailed and ChampTour reads are safe anywhere.
@@ -32,6 +32,8 @@ public:
     using ChampTourTable = BrivoTable<BrivoTableChampTourItem>;
 
     static std::shared_ptr<BrivoTables> Create(Dispatcher& mainThread, TableSources sources = {});
+    // Stops a running pass, so that no load outlives its holder for long.
+    ~BrivoTables();
 
     bool Loading() const { return _loading; }
     bool Loaded() const { return ChampTour && ChampTour->Loaded(); }
