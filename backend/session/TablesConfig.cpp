@@ -1,5 +1,6 @@
 #include "backend/session/TablesConfig.h"
 
+#include "backend/record/InvariantNumber.h"
 #include "backend/transport/BrivoConfig.h"
 #include "platform/engine/EngineLog.h"
 
@@ -22,16 +23,6 @@ State& Tables() {
     return state;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string Trim(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
-}
-
 }  // namespace
 
 void TablesConfig::Init(const BrivoMap& record) {
@@ -47,7 +38,7 @@ void TablesConfig::Init(const BrivoMap& record) {
                                    std::string(BrivoValueKindName(entry.Kind())) + ", not text; skipped");
                 return;
             }
-            std::string url = Trim(*text);
+            std::string url(InvariantNumber::TrimWhite(*text));
             if (url.empty() || url.back() != '/') url.push_back('/');
             urls.push_back(std::move(url));
         });

@@ -1,5 +1,6 @@
 #include "backend/transport/BrivoConfig.h"
 
+#include "backend/record/InvariantNumber.h"
 #include "backend/session/BrivoPrefs.h"
 #include "backend/session/TablesConfig.h"
 #include "backend/transport/PackageInfo.h"
@@ -72,12 +73,9 @@ void ForEachTextEntry(const BrivoMap& record, std::string_view key, Take take) {
     });
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 // A port in decimal, 1 to 65535 (surrounding white space allowed).
 std::optional<std::uint16_t> ParsePort(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    text = InvariantNumber::TrimWhite(text);
     if (text.empty()) return std::nullopt;
     std::uint32_t port = 0;
     for (char c : text) {
