@@ -49,11 +49,13 @@ protected:
     }
     Brivo::UserAttributes& Attributes() { return *Brivo::BrivoApi::UserAttr()->UserAttributes(); }
 
-    // Every "attr.set" sent so far as "key=val" (val in decimal, true/false, the text in quotes).
-    std::vector<std::string> SentSets() const {
+    // Every "attr.set" sent so far (of `key` only, when given) as "key=val" (val in decimal,
+    // true/false, the text in quotes).
+    std::vector<std::string> SentSets(const std::string& key = {}) const {
         std::vector<std::string> out;
         for (const auto& request : sender.sent)
-            if (request.type == "attr.set" && request.data)
+            if (request.type == "attr.set" && request.data &&
+                (key.empty() || request.data->SafeGetString("key") == key))
                 out.push_back(request.data->SafeGetString("key") + "=" + Format(request.data->Find("val")));
         return out;
     }

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ struct ConflictCase {
     const char* firstLog;
     const char* secondLog;
 };
+
+void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.label; }
 
 class ConflictCases : public ConflictPopupTest, public ::testing::WithParamInterface<ConflictCase> {};
 
