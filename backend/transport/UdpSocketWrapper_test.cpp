@@ -23,7 +23,7 @@ namespace {
 constexpr auto WAIT_LIMIT = 5s;  // real time; only bounds a failing test
 
 // A loopback UDP echo on an ephemeral port.
-class Echo : public Testing::LoopbackUdpPeer {
+class Echo : public Brivo::Testing::LoopbackUdpPeer {
 public:
     Echo() : LoopbackUdpPeer([](LoopbackUdpPeer& peer, std::span<const std::uint8_t> bytes) { peer.Reply(bytes); }) {}
 };
