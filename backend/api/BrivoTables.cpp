@@ -19,7 +19,11 @@ BrivoTables::BrivoTables(Private, Dispatcher& mainThread, TableSources sources)
       _mainThread(&mainThread),
       _loader(std::make_shared<TablesLoader>(std::move(sources))) {}
 
-BrivoTables::~BrivoTables() { _loader->StopLoading(); }
+BrivoTables::~BrivoTables() {
+    // Reset, not only StopLoading: with the queue emptied, a pass about to start its fallback
+    // round finds nothing to load.
+    _loader->Reset();
+}
 
 void BrivoTables::Load(bool restart) {
     if (_loading && !restart) return;

@@ -1,0 +1,190 @@
+// The game API end to end: the communicator, its request client and the WebSocket transport
+// against the fake game server on a loopback port, and the championship prize table from a
+// loopback table host. The waits below only bound how long the loopback may take.
+
+#include "backend/api/BrivoApi.h"
+#include "backend/session/BrivoCommunicator.h"
+#include "backend/session/BrivoPrefs.h"
+#include "backend/session/SharedPrefs.h"
+#include "backend/transport/BrivoClient.h"
+#include "backend/transport/BrivoConfig.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/SecretKeyStore.h"
+#include "platform/engine/World.h"
+#include "tests/peers/FakeGameServer.h"
+#include "tests/peers/HttpHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace Corvel::Brivo {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* VERSIONS = R"({"tables":[{"name":"ChampTour","version":2}]})";
+constexpr const char* PRIZES = R"({"list":[{"id":1,"reward":1000},{"id":2,"reward":500},{"id":3,"reward":250}]})";
+
+class GameApiTest : public ::testing::Test {
+protected:
+    GameApiTest() {
+        EngineLog::SetEcho(false);
+        SecretKeyStore::SetCurrent(keys_);
+        auto tablesPath = std::make_shared<BrivoList>(BrivoList{BrivoValue(tableHost_.Base("t"))});
+        BrivoConfig::Init(BrivoObject::Create({{"client_key", Peers::GameServerCore::DEFAULT_CLIENT_KEY},
+                                               {"service_websocket", server_.Url()},
+                                               {"tables_path", tablesPath}}),
+                          Dispatcher::Main());
+        BrivoConfig::SetPersistentDataPath(world_.dataRoot().Path().string());
+        BrivoClient::Options options;
+        options.webSocket.clock = std::make_shared<SystemClock>();
+        BrivoCommunicator::SetClientOptions(options);
+
+        account_ = server_.CreateAccount("player");
+        SharedPrefs::SetString(BrivoPrefs::AUTH_UID(), account_.uid);
+        SharedPrefs::SetString(BrivoPrefs::AUTH_KEY(), account_.password);
+    }
+    ~GameApiTest() override {
+        BrivoCommunicator::DestroyInstance();
+        server_.Stop();
+        tableHost_.Stop();
+        SharedPrefs::SetStore(nullptr);
+        SecretKeyStore::SetCurrent(nullptr);
+    }
+
+    bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            world_.RunFrame(Seconds(0));
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    void Settle() { WaitFor([] { return false; }, 200ms); }
+
+    // The app shell's order: start the communicator, then the game API; logged in once the main
+    // thread has seen the login answer.
+    std::shared_ptr<BrivoCommunicator> StartLoggedIn() {
+        auto comm = BrivoCommunicator::Instance();
+        logins_ = 0;
+        comm->MessageReceived.Add(BrivoCommunicator::MessageReceivedEvent::Make(
+            this, nullptr, [this](const std::string& type, const std::string& code, const BrivoObjectPtr&, int) {
+                if (type == "user.login" && code == "ok") ++logins_;
+            }));
+        comm->StartCommunicator(true, Dispatcher::Main());
+        BrivoApi::Initialize();
+        EXPECT_TRUE(WaitFor([&] { return logins_ > 0 && comm->LoggedIn(); }));
+        return comm;
+    }
+
+    // The server glue's "attr.getAll" after a login; true once its callback ran.
+    bool GetAll() {
+        bool done = false;
+        BrivoApi::UserAttr()->GetAll([&](const std::string&, std::shared_ptr<UserAttributes>) { done = true; });
+        return WaitFor([&] { return done; });
+    }
+
+    int logins_ = 0;
+    World world_;
+    std::shared_ptr<MemorySecretKeyStore> keys_ = std::make_shared<MemorySecretKeyStore>();
+    Peers::FakeGameServer server_;
+    Corvel::Test::HttpHost tableHost_;
+    Peers::Account account_;
+};
+
+TEST_F(GameApiTest, AttributesArriveAreSetAndReadBackAfterAReconnection) {
+    server_.SetAttribute(account_.id, "money", Peers::GameValue(25));
+    server_.SetAttribute(account_.id, "currentLevel", Peers::GameValue(3));
+    auto comm = StartLoggedIn();
+    ASSERT_TRUE(GetAll());
+    auto attributes = BrivoApi::UserAttr()->UserAttributes();
+    EXPECT_TRUE(BrivoApi::UserAttr()->Initialized());
+    EXPECT_EQ(attributes->money(), 25);
+    EXPECT_EQ(attributes->currentLevel(), 3);
+
+    attributes->currentLevel(7);
+    attributes->currentLevel(7);
+    ASSERT_TRUE(WaitFor([&] {
+        auto level = server_.Attribute(account_.id, "currentLevel");
+        return level && level->AsInt() == 7;
+    }));
+    Settle();
+    ASSERT_EQ(server_.ReceivedOfType("attr.set").size(), 1u);
+    const auto set = server_.LastOfType("attr.set");
+    EXPECT_EQ(set->Data()->StringAt("key"), "currentLevel");
+    EXPECT_EQ(set->Data()->Find("val")->AsInt(), 7);
+
+    // A push from the server updates the same object.
+    server_.ChangeAttributes(account_.id, {{"money", Peers::GameValue(40)}});
+    ASSERT_TRUE(WaitFor([&] { return attributes->money() == 40; }));
+
+    // The connection ends and comes back; the next login's reply overwrites the local copy.
+    comm->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return !comm->Connected(); }));
+    attributes->SetCurrentLevel(1);  // stored only
+    comm->StartCommunicator(true, Dispatcher::Main());
+    ASSERT_TRUE(WaitFor([&] { return logins_ > 1 && comm->LoggedIn(); }));
+    ASSERT_TRUE(GetAll());
+    EXPECT_EQ(BrivoApi::UserAttr()->UserAttributes(), attributes);
+    EXPECT_EQ(attributes->currentLevel(), 7);
+    EXPECT_EQ(attributes->money(), 40);
+}
+
+TEST_F(GameApiTest, ThePrizeTableLoadsFromTheTableHostWhenTheConnectionOpens) {
+    tableHost_.SetVersionJson("t", VERSIONS);
+    tableHost_.SetTable("t", "ChampTour", 2, PRIZES);
+    StartLoggedIn();
+    auto tables = BrivoApi::Tables();
+    ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading(); }));
+    std::shared_ptr<const BrivoTableChampTourItem> row;
+    ASSERT_TRUE(tables->ChampTour->TryGetValue(2, row));
+    EXPECT_EQ(row->reward(), 500);
+    EXPECT_EQ(tableHost_.RequestCount(Corvel::Test::HttpHost::TablePath("t", "ChampTour", 2)), 1u);
+}
+
+TEST_F(GameApiTest, ServerRepliesReachTheModulesCallbacks) {
+    server_.SetLeaderboardScore("levelsFinished", account_.id, 12, R"({"name":"player"})");
+    StartLoggedIn();
+
+    int place = -1;
+    ASSERT_TRUE(BrivoApi::Leaderboard()->Place("levelsFinished", 0, false,
+                                               [&](const std::string&, const std::string&, int p, int) { place = p; }));
+    int champState = -1;
+    std::size_t players = 0;
+    ASSERT_TRUE(BrivoApi::Action()->ChampGet(
+        [&](const std::string&, int state, int, int, std::vector<ChampPlayer> rows, std::vector<BrivoApiText>) {
+            champState = state;
+            players = rows.size();
+        }));
+    bool varsDone = false;
+    ASSERT_TRUE(BrivoApi::Vars()->GetAll([&](const std::string&, const std::vector<GameVariable>&) { varsDone = true; }));
+    ASSERT_TRUE(WaitFor([&] { return place >= 0 && champState >= 0 && varsDone; }));
+    EXPECT_EQ(place, 1);
+    EXPECT_EQ(champState, 1);
+    EXPECT_GE(players, 1u);
+    ASSERT_TRUE(server_.LastOfType("action.run"));
+    EXPECT_EQ(server_.LastOfType("action.run")->Data()->StringAt("actionID"), "champ.get");
+}
+
+TEST_F(GameApiTest, AnUnreadableReplyIsLoggedAndSkipsOnlyItsCallback) {
+    server_.SetTypeHandler("leaderboard.get", [](int, std::int64_t, const Peers::GameValue&) {
+        Peers::TypeReply reply;
+        reply.data.Set("list", Peers::GameValue::Array({Peers::GameValue("not a row")}));
+        return reply;
+    });
+    StartLoggedIn();
+    int calls = 0;
+    BrivoApi::Leaderboard()->Get("levelsFinished", 1, 80, true, false, 0, [&](auto&&...) { ++calls; });
+    int placeCalls = 0;
+    BrivoApi::Leaderboard()->Place("levelsFinished", 0, false, [&](auto&&...) { ++placeCalls; });
+    ASSERT_TRUE(WaitFor([&] { return placeCalls == 1; }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(world_.log().Contains("leaderboard.get Callback invokation error"));
+}
+
+}  // namespace
+}  // namespace Corvel::Brivo
