@@ -146,6 +146,48 @@ TEST_F(GameApiTest, ThePrizeTableLoadsFromTheTableHostWhenTheConnectionOpens) {
     EXPECT_EQ(tableHost_.RequestCount(Corvel::Test::HttpHost::TablePath("t", "ChampTour", 2)), 1u);
 }
 
+TEST_F(GameApiTest, InitializeOnAnOpenConnectionLoadsAtOnceWithoutWaitingForTheNext) {
+    tableHost_.SetVersionJson("t", VERSIONS);
+    tableHost_.SetTable("t", "ChampTour", 2, PRIZES);
+    auto comm = BrivoCommunicator::Instance();
+    comm->StartCommunicator(true, Dispatcher::Main());
+    ASSERT_TRUE(WaitFor([&] { return comm->Connected(); }));
+    const std::size_t handlersBefore = comm->ConnectionSucceeded.Count();
+    BrivoApi::Initialize();
+    EXPECT_EQ(comm->ConnectionSucceeded.Count(), handlersBefore);
+    auto tables = BrivoApi::Tables();
+    EXPECT_TRUE(tables->Loading());
+    ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading(); }));
+}
+
+TEST_F(GameApiTest, AFailedTableLoadIsTriedAgainAtTheNextConnectionUntilItLoaded) {
+    tableHost_.SetVersionJson("t", VERSIONS);  // the table file itself is missing at first
+    auto comm = StartLoggedIn();
+    auto tables = BrivoApi::Tables();
+    // The pauses between downloads pass on the world's clock.
+    ASSERT_TRUE(WaitFor([&] {
+        if (world_.clock().Sleepers() > 0) world_.clock().Advance(std::chrono::milliseconds(100));
+        return !tables->Loading();
+    }));
+    EXPECT_TRUE(tables->LoadingFailed());
+
+    const std::string path = Corvel::Test::HttpHost::TablePath("t", "ChampTour", 2);
+    tableHost_.SetTable("t", "ChampTour", 2, PRIZES);
+    comm->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return !comm->Connected(); }));
+    comm->StartCommunicator(true, Dispatcher::Main());
+    ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading(); }));
+    EXPECT_EQ(BrivoApi::Tables(), tables);
+
+    const auto downloads = tableHost_.RequestCount(path);
+    comm->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return !comm->Connected(); }));
+    comm->StartCommunicator(true, Dispatcher::Main());
+    ASSERT_TRUE(WaitFor([&] { return logins_ > 2 && comm->LoggedIn(); }));
+    EXPECT_FALSE(tables->Loading());
+    EXPECT_EQ(tableHost_.RequestCount(path), downloads);
+}
+
 TEST_F(GameApiTest, ServerRepliesReachTheModulesCallbacks) {
     server_.SetLeaderboardScore("levelsFinished", account_.id, 12, R"({"name":"player"})");
     StartLoggedIn();
