@@ -30,7 +30,16 @@ std::string ErrorText(const std::exception_ptr& error) {
 struct WebSocketTransport::Private {};
 
 std::shared_ptr<WebSocketTransport> WebSocketTransport::Create(Options options) {
-    return std::make_shared<WebSocketTransport>(Private{}, std::move(options));
+    auto transport = std::make_shared<WebSocketTransport>(Private{}, std::move(options));
+    // The caller gets a reference counted apart from the ones its own tasks take for a moment:
+    // when the caller's last one goes the link ends at once, on that thread, even while a task
+    // still holds the object. Otherwise a drain task could hand over the next frame after the
+    // client let go from inside a callback, merely because the I/O thread held a reference.
+    WebSocketTransport* raw = transport.get();
+    return std::shared_ptr<WebSocketTransport>(raw, [keep = std::move(transport)](WebSocketTransport*) mutable {
+        std::shared_ptr<WebSocketTransport> last = std::move(keep);
+        last->Disconnect();
+    });
 }
 
 WebSocketTransport::WebSocketTransport(const Private&, Options options)

@@ -27,7 +27,9 @@
 // the opening limit or the connection check's ping; MessageReceivedHandler on a pool task, one
 // frame at a time in arrival order. A socket that closes without ever having opened moves
 // BrivoConfig's WebSocket address on by one before the close is reported. Disconnect reports
-// nothing, and after it returns no callback starts.
+// nothing, and after it returns no callback starts. Dropping the last copy of what Create
+// returned disconnects on the spot (also from inside a callback), whatever the transport's own
+// tasks still hold for a moment.
 //
 // Threads: every member is safe from any thread; none blocks on the network or on the send task.
 
