@@ -92,7 +92,9 @@ protected:
     }
 
     void Attach(WebSocketTransport& transport) {
-        Reports* r = &reports_;
+        // The handlers share the reports: Disconnect does not wait for a handler that is still
+        // finishing on a worker, and that one must not find them gone with the fixture.
+        std::shared_ptr<Reports> r = reportsOwner_;
         transport.ConnectionOpenedHandler = [r] { ++r->opened; };
         transport.ConnectionClosedHandler = [r] {
             ++r->closed;
@@ -127,7 +129,8 @@ protected:
     std::vector<std::unique_ptr<SilentServer>> silentServers_;
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     std::shared_ptr<WebSocketTransport> transport_;
-    Reports reports_;
+    std::shared_ptr<Reports> reportsOwner_ = std::make_shared<Reports>();
+    Reports& reports_ = *reportsOwner_;
 };
 
 // ---------------------------------------------------------------- frames out
