@@ -392,6 +392,10 @@ TEST_P(ConnectionCheckTest, SilenceAfterASendIsCheckedWithAPing) {
     clock_->Advance(WebSocketTransport::CHECK_CONNECTION_WAIT_MS);
     if (c.expectBad) {
         ASSERT_TRUE(WaitPumping([&] { return log.Contains("[BrivoClient] [] CheckConnectionTask - Bad connection detected"); }));
+        // The line comes before the check's ping reaches the socket, whose pong limit starts from
+        // the clock's time then: wait until that limit is parked (beside the send task, the
+        // check's poll and the heartbeat) so that it is not started after the clock moves on.
+        ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 4));
     } else {
         Settle();
         EXPECT_FALSE(log.Contains("Bad connection detected"));
