@@ -235,8 +235,9 @@ void WebSocketTransport::ProcessMessage(const std::vector<std::uint8_t>& raw_dat
                          std::to_string(raw_data.size()) + " bytes): " + e.what());
         return;
     }
-    RaiseMessage(message);
+    // Before the hand-over: whoever sees the message also sees the heartbeat moved on.
     if (_heartbeatEnabled) ResetHeartbeatTimer();
+    RaiseMessage(message);
 }
 
 // ---------------------------------------------------------------- sending
