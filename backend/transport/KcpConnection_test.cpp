@@ -1,6 +1,7 @@
 #include "backend/transport/KcpConnection.h"
 
 #include "backend/transport/TransportTestSupport.h"
+#include "backend/transport/testing/KcpTestSupport.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/runtime/BytePool.h"
 #include "platform/runtime/Clock.h"
@@ -24,136 +25,8 @@ namespace {
 constexpr std::uint8_t REL = 1;
 constexpr std::uint8_t UNREL = 2;
 
-// A datagram socket the test drives by hand: it connects when told, records what is sent and
-// hands over what the test queued.
-class FakeSocket final : public DatagramSocket {
-public:
-    // The first handler of each event waits while a gate is set: it holds a raise that has
-    // already taken its snapshot of the handlers, as a racing attempt of the real socket would.
-    FakeSocket() {
-        OnConnected.Add(Event<>::Make(this, nullptr, [this] { WaitAtGate(); }));
-        OnDisconnected.Add(Event<>::Make(this, nullptr, [this] { WaitAtGate(); }));
-    }
-    void WaitAtGate() {
-        if (gate.valid()) {
-            atGate.set_value();
-            gate.wait();
-        }
-    }
-    std::shared_future<void> gate;
-    std::promise<void> atGate;
-
-    void Connect(const std::string& host, std::uint16_t port) override {
-        std::lock_guard lock(mutex_);
-        connects.push_back(host + ":" + std::to_string(port));
-    }
-    // Completes the attempt as the real socket would, on the calling thread.
-    void Complete(bool ok) {
-        {
-            std::lock_guard lock(mutex_);
-            connected_ = ok && !disposed_;
-        }
-        ok ? OnConnected.Raise() : OnDisconnected.Raise();
-    }
-    void Send(std::span<const std::uint8_t> data) override {
-        {
-            std::lock_guard lock(mutex_);
-            if (!connected_) return;
-            if (!failSends) {
-                sent.emplace_back(data.begin(), data.end());
-                return;
-            }
-            connected_ = false;
-        }
-        OnDisconnected.Raise();
-    }
-    std::size_t Receive(std::span<std::uint8_t> buffer) override {
-        std::lock_guard lock(mutex_);
-        if (!connected_) return 0;
-        Bytes next = std::move(inbound.front());
-        inbound.pop_front();
-        std::copy_n(next.begin(), std::min(next.size(), buffer.size()), buffer.begin());
-        return next.size();
-    }
-    bool Poll(std::chrono::microseconds, SelectMode) override {
-        std::lock_guard lock(mutex_);
-        if (throwOnPoll) throw UdpSocketClosed();
-        return connected_ && !inbound.empty();
-    }
-    void Dispose() override {
-        std::lock_guard lock(mutex_);
-        disposed_ = true;
-        connected_ = false;
-        ++disposals;
-    }
-    bool Connected() const override {
-        std::lock_guard lock(mutex_);
-        return connected_;
-    }
-
-    void Queue(Bytes datagram) {
-        std::lock_guard lock(mutex_);
-        inbound.push_back(std::move(datagram));
-    }
-    std::vector<Bytes> TakeSent() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(sent, {});
-    }
-
-    std::vector<std::string> connects;
-    std::vector<Bytes> sent;
-    std::deque<Bytes> inbound;
-    bool failSends = false;
-    bool throwOnPoll = false;
-    int disposals = 0;
-
-private:
-    mutable std::mutex mutex_;
-    bool connected_ = false;
-    bool disposed_ = false;
-};
-
-// The server's end: a KCP engine with the client's settings, fed from the fake socket.
-class ServerPeer {
-public:
-    explicit ServerPeer(FakeSocket& socket) : socket_(socket), kcp_(0, [this](std::span<const std::uint8_t> bytes) {
-        Bytes datagram{REL};
-        datagram.insert(datagram.end(), bytes.begin(), bytes.end());
-        socket_.Queue(std::move(datagram));
-    }) {
-        kcp_.SetNoDelay(1, 10, 2, true);
-        kcp_.SetWindowSize(4096, 4096);
-        kcp_.SetMtu(1199);
-    }
-
-    // Reads what the client sent; returns the complete reliable messages, unreliable ones apart.
-    std::vector<Bytes> Read() {
-        for (auto& datagram : socket_.TakeSent()) {
-            if (datagram[0] == REL)
-                kcp_.Input(std::span(datagram).subspan(1));
-            else
-                unreliable.push_back(Bytes(datagram.begin() + 1, datagram.end()));
-        }
-        std::vector<Bytes> messages;
-        Bytes buffer(400000);
-        for (int n; (n = kcp_.Receive(buffer)) > 0;) messages.emplace_back(buffer.begin(), buffer.begin() + n);
-        return messages;
-    }
-    void Send(std::uint8_t header, const Bytes& content = {}) {
-        Bytes message{header};
-        message.insert(message.end(), content.begin(), content.end());
-        ASSERT_EQ(kcp_.Send(message), 0);
-        kcp_.Flush();
-    }
-    // Lets the engine send its acknowledgements.
-    void Update(std::uint32_t nowMs) { kcp_.Update(nowMs); }
-
-    std::vector<Bytes> unreliable;
-
-private:
-    FakeSocket& socket_;
-    Kcp kcp_;
-};
+using Corvel::Brivo::Testing::KcpServerEnd;
+using Corvel::Brivo::Testing::ScriptedSocket;
 
 Bytes Filled(std::size_t n, std::uint8_t seed = 0) {
     Bytes b(n);
@@ -223,10 +96,10 @@ protected:
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<FakeSocket> socket = std::make_shared<FakeSocket>();
+    std::shared_ptr<ScriptedSocket> socket = std::make_shared<ScriptedSocket>(ScriptedSocket::GateAt::Events);
     std::shared_ptr<KcpConnection> connection =
         std::make_shared<KcpConnection>(clock, [s = socket]() -> std::shared_ptr<DatagramSocket> { return s; });
-    ServerPeer server{*socket};
+    KcpServerEnd server{socket};
     LogCapture logs;
     std::int64_t startMs = 0;
     int authenticated = 0;
@@ -239,9 +112,9 @@ protected:
 
 TEST_F(KcpConnectionTest, HandshakeLeavesAtOnceByteForByte) {
     connection->Connect("server.test", 7777, 3000ms, 5000ms);
-    EXPECT_EQ(socket->connects, std::vector<std::string>{"server.test:7777"});
+    EXPECT_EQ(socket->Connects(), std::vector<std::string>{"server.test:7777"});
     EXPECT_EQ(connection->State(), KcpState::Disconnected);
-    EXPECT_TRUE(socket->sent.empty());
+    EXPECT_TRUE(socket->Sent().empty());
 
     socket->Complete(true);
     EXPECT_EQ(connection->State(), KcpState::Connected);
@@ -258,14 +131,14 @@ TEST_F(KcpConnectionTest, HandshakeLeavesAtOnceByteForByte) {
         0x01, 0x00, 0x00, 0x00,  // one byte of data
         0x01,                    // header Handshake
     };
-    EXPECT_EQ(socket->sent, std::vector<Bytes>{handshake});
+    EXPECT_EQ(socket->Sent(), std::vector<Bytes>{handshake});
     EXPECT_FALSE(connection->Connected()) << "not authenticated yet";
 }
 
 TEST_F(KcpConnectionTest, ConnectIsIgnoredWhileASocketExists) {
     Connect();
     connection->Connect("other.test", 1, 1000ms, 1000ms);
-    EXPECT_EQ(socket->connects.size(), 1u);
+    EXPECT_EQ(socket->Connects().size(), 1u);
 }
 
 // ---- dispatch per state ----
@@ -341,9 +214,9 @@ TEST_F(KcpConnectionTest, NothingBehindAnEndingMessageIsDelivered) {
     for (const std::uint8_t ending : {std::uint8_t{4}, std::uint8_t{1}}) {  // Disconnect, second Handshake
         SCOPED_TRACE(int(ending));
         clock = std::make_shared<ManualClock>();
-        socket = std::make_shared<FakeSocket>();
+        socket = std::make_shared<ScriptedSocket>(ScriptedSocket::GateAt::Events);
         connection = std::make_shared<KcpConnection>(clock, [s = socket]() -> std::shared_ptr<DatagramSocket> { return s; });
-        ServerPeer peer(*socket);
+        KcpServerEnd peer(socket);
         received.clear();
         connection->OnData.Add(Event<KcpConnection::Bytes, KcpChannel, bool>::Make(
             this, nullptr, [this](KcpConnection::Bytes b, KcpChannel c, bool z) { received.push_back({Bytes(b.begin(), b.end()), c, z}); }));
@@ -552,9 +425,9 @@ TEST_F(KcpConnectionTest, SilenceEndsTheConnectionAtTheLimitForTheState) {
     for (const Case c : {Case{false, 3000ms, 5000ms, 5000}, Case{true, 3000ms, 5000ms, 3000}, Case{false, 3000ms, 0ms, 3000}}) {
         SCOPED_TRACE(c.limitMs);
         clock = std::make_shared<ManualClock>();
-        socket = std::make_shared<FakeSocket>();
+        socket = std::make_shared<ScriptedSocket>(ScriptedSocket::GateAt::Events);
         connection = std::make_shared<KcpConnection>(clock, [s = socket]() -> std::shared_ptr<DatagramSocket> { return s; });
-        ServerPeer peer(*socket);
+        KcpServerEnd peer(socket);
         LogCapture capture;
         connection->Connect("server.test", 7777, c.timeout, c.authTimeout);
         const auto start = clock->NowMs();
@@ -611,7 +484,7 @@ TEST_F(KcpConnectionTest, ChokeLimitCountsTheEngineQueues) {
     for (const int extra : {9998, 9999}) {  // plus the handshake still waiting for its ack
         SCOPED_TRACE(extra);
         clock = std::make_shared<ManualClock>();
-        socket = std::make_shared<FakeSocket>();
+        socket = std::make_shared<ScriptedSocket>(ScriptedSocket::GateAt::Events);
         connection = std::make_shared<KcpConnection>(clock, [s = socket]() -> std::shared_ptr<DatagramSocket> { return s; });
         LogCapture capture;
         connection->Connect("server.test", 7777, 3000ms, 5000ms);
@@ -779,7 +652,7 @@ TEST_F(KcpConnectionTest, DisconnectTellsTheServerAndRaisesOnce) {
     connection->Disconnect();
     EXPECT_EQ(disconnected, 1);
     EXPECT_EQ(connection->State(), KcpState::Disconnected);
-    EXPECT_EQ(socket->disposals, 1);
+    EXPECT_EQ(socket->Disposals(), 1);
     EXPECT_THAT(server.Read(), ::testing::Contains(Bytes{4}));
     EXPECT_TRUE(logs.Contains("KCP Connection: Disconnected."));
     connection->Tick();  // a tick after the end does nothing
@@ -790,10 +663,10 @@ TEST_F(KcpConnectionTest, DisconnectWhileConnectingIsQuietAndTheLateSocketStarts
     connection->Connect("server.test", 7777, 3000ms, 5000ms);
     connection->Disconnect();
     EXPECT_EQ(disconnected, 0);
-    EXPECT_EQ(socket->disposals, 1);
+    EXPECT_EQ(socket->Disposals(), 1);
 
     socket->Complete(true);  // the attempt completes after all
-    EXPECT_TRUE(socket->sent.empty()) << "no handshake";
+    EXPECT_TRUE(socket->Sent().empty()) << "no handshake";
     EXPECT_EQ(connection->State(), KcpState::Disconnected);
     EXPECT_FALSE(logs.Contains("KcpState.Connected"));
     clock->Advance(10s);
@@ -802,7 +675,7 @@ TEST_F(KcpConnectionTest, DisconnectWhileConnectingIsQuietAndTheLateSocketStarts
     EXPECT_EQ(authenticated, 0);
 
     connection->Connect("server.test", 7777, 3000ms, 5000ms);  // a used connection stays used
-    EXPECT_EQ(socket->connects.size(), 1u);
+    EXPECT_EQ(socket->Connects().size(), 1u);
 }
 
 TEST_F(KcpConnectionTest, SocketThatConnectsDuringDisconnectStartsNothing) {
@@ -818,7 +691,7 @@ TEST_F(KcpConnectionTest, SocketThatConnectsDuringDisconnectStartsNothing) {
 
     EXPECT_EQ(connection->State(), KcpState::Disconnected);
     EXPECT_FALSE(logs.Contains("KcpState.Connected")) << "no engine for a late socket";
-    EXPECT_GE(socket->disposals, 1);
+    EXPECT_GE(socket->Disposals(), 1);
     EXPECT_FALSE(socket->Connected());
     clock->Advance(10s);
     connection->Tick();
@@ -858,9 +731,9 @@ TEST_F(KcpConnectionTest, SocketFailureUnderTheLockIsReportedOnceAfterIt) {
     for (const Trigger trigger : {Trigger::Handshake, Trigger::TickFlush, Trigger::Unreliable}) {
         SCOPED_TRACE(int(trigger));
         clock = std::make_shared<ManualClock>();
-        socket = std::make_shared<FakeSocket>();
+        socket = std::make_shared<ScriptedSocket>(ScriptedSocket::GateAt::Events);
         connection = std::make_shared<KcpConnection>(clock, [s = socket]() -> std::shared_ptr<DatagramSocket> { return s; });
-        ServerPeer peer(*socket);
+        KcpServerEnd peer(socket);
         int calls = 0;
         bool lockFree = false;
         std::thread probe;

@@ -2,6 +2,7 @@
 
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/TransportTestSupport.h"
+#include "backend/transport/testing/KcpTestSupport.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/kcp/Kcp.h"
 #include "platform/runtime/Clock.h"
@@ -26,120 +27,10 @@ using Testing::WaitPumping;
 using ByteVector = std::vector<std::uint8_t>;
 using Peers::GameValue;
 
-constexpr std::uint8_t REL = 1;
 constexpr std::uint8_t UNREL = 2;
 
-// A datagram socket the test completes by hand; records what is sent, hands over what is queued.
-// While a gate is set, Poll waits at it (the network loop is then inside a tick).
-class ScriptedSocket final : public DatagramSocket {
-public:
-    void Connect(const std::string& host, std::uint16_t port) override {
-        std::lock_guard lock(mutex_);
-        connects.push_back(host + ":" + std::to_string(port));
-    }
-    void Complete(bool ok) {
-        {
-            std::lock_guard lock(mutex_);
-            connected_ = ok && !disposed_;
-        }
-        ok ? OnConnected.Raise() : OnDisconnected.Raise();
-    }
-    void Send(std::span<const std::uint8_t> data) override {
-        std::lock_guard lock(mutex_);
-        if (connected_) sent_.emplace_back(data.begin(), data.end());
-    }
-    std::size_t Receive(std::span<std::uint8_t> buffer) override {
-        std::lock_guard lock(mutex_);
-        if (!connected_ || inbound_.empty()) return 0;
-        ByteVector next = std::move(inbound_.front());
-        inbound_.pop_front();
-        std::copy_n(next.begin(), std::min(next.size(), buffer.size()), buffer.begin());
-        return next.size();
-    }
-    bool Poll(std::chrono::microseconds, SelectMode) override {
-        if (gate.valid()) {
-            std::call_once(atGateOnce_, [this] { atGate.set_value(); });
-            gate.wait();
-        }
-        std::lock_guard lock(mutex_);
-        return connected_ && !inbound_.empty();
-    }
-    void Dispose() override {
-        std::lock_guard lock(mutex_);
-        disposed_ = true;
-        connected_ = false;
-    }
-    bool Connected() const override {
-        std::lock_guard lock(mutex_);
-        return connected_;
-    }
-
-    void Queue(ByteVector datagram) {
-        std::lock_guard lock(mutex_);
-        inbound_.push_back(std::move(datagram));
-    }
-    std::vector<ByteVector> TakeSent() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(sent_, {});
-    }
-    std::vector<std::string> Connects() const {
-        std::lock_guard lock(mutex_);
-        return connects;
-    }
-    bool Disposed() const {
-        std::lock_guard lock(mutex_);
-        return disposed_;
-    }
-
-    std::shared_future<void> gate;
-    std::promise<void> atGate;
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> connects;
-    std::vector<ByteVector> sent_;
-    std::deque<ByteVector> inbound_;
-    bool connected_ = false;
-    bool disposed_ = false;
-    std::once_flag atGateOnce_;
-};
-
-// The server's end of one socket: a KCP engine with the client's settings.
-class ServerEnd {
-public:
-    explicit ServerEnd(std::shared_ptr<ScriptedSocket> socket)
-        : socket_(std::move(socket)), kcp_(0, [this](std::span<const std::uint8_t> bytes) {
-              ByteVector datagram{REL};
-              datagram.insert(datagram.end(), bytes.begin(), bytes.end());
-              socket_->Queue(std::move(datagram));
-          }) {
-        kcp_.SetNoDelay(1, 10, 2, true);
-        kcp_.SetWindowSize(4096, 4096);
-        kcp_.SetMtu(1199);
-    }
-    // The reliable messages the client sent since the last call; pings left out.
-    std::vector<ByteVector> Read(std::uint32_t nowMs) {
-        for (auto& datagram : socket_->TakeSent())
-            if (!datagram.empty() && datagram[0] == REL) kcp_.Input(std::span(datagram).subspan(1));
-        std::vector<ByteVector> messages;
-        ByteVector buffer(400000);
-        for (int n; (n = kcp_.Receive(buffer)) > 0;)
-            if (!(n == 1 && buffer[0] == 2)) messages.emplace_back(buffer.begin(), buffer.begin() + n);
-        kcp_.Update(nowMs);
-        kcp_.Flush();
-        return messages;
-    }
-    void Send(std::uint8_t header, const ByteVector& content = {}) {
-        ByteVector message{header};
-        message.insert(message.end(), content.begin(), content.end());
-        kcp_.Send(message);
-        kcp_.Flush();
-    }
-
-private:
-    std::shared_ptr<ScriptedSocket> socket_;
-    Kcp kcp_;
-};
+using Testing::KcpServerEnd;
+using Testing::ScriptedSocket;
 
 ByteVector ServerPayload(std::uint8_t kind, const ByteVector& body, std::optional<std::int32_t> length = {}) {
     const auto n = static_cast<std::uint32_t>(length.value_or(static_cast<std::int32_t>(body.size())));
@@ -207,15 +98,15 @@ protected:
     std::uint32_t Ms() const { return static_cast<std::uint32_t>(clock->NowMs()); }
     // One loop period: the server reads and acknowledges, time moves, the loop ticks once.
     void Step() {
-        if (server) fromClient = server->Read(Ms());
+        if (server) fromClient = server->ReadAndAcknowledge(Ms());
         clock->Advance(KcpTransport::NETWORK_LOOP_INTERVAL_MS);
         ASSERT_TRUE(Testing::WaitForSleepers(*clock, 1));
     }
     void Authenticate(std::size_t attempt = 0) {
         auto socket = StartAttempt(attempt);
         socket->Complete(true);
-        server = std::make_unique<ServerEnd>(socket);
-        server->Read(Ms());
+        server = std::make_unique<KcpServerEnd>(socket);
+        server->ReadAndAcknowledge(Ms());
         server->Send(1);
         Step();
         ASSERT_TRUE(WaitPumping([&] { return opened.load() == 1; }));
@@ -228,7 +119,7 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<KcpTransport> transport;
-    std::unique_ptr<ServerEnd> server;
+    std::unique_ptr<KcpServerEnd> server;
     std::vector<ByteVector> fromClient;
     std::function<void()> onOpened;
     std::atomic<int> opened{0};
@@ -461,9 +352,9 @@ TEST_P(KcpDisconnectTest, ReportsByPhase) {
     EXPECT_EQ(BrivoConfig::ServerUdpUrlIndex(), c.indexAfter);
     if (c.phase != DisconnectCase::Connecting) {
         // The disconnect message left with the call.
-        ServerEnd reader(socket);
+        KcpServerEnd reader(socket);
         bool sawDisconnect = false;
-        for (auto& m : (server ? *server : reader).Read(Ms())) sawDisconnect |= m == ByteVector{4};
+        for (auto& m : (server ? *server : reader).ReadAndAcknowledge(Ms())) sawDisconnect |= m == ByteVector{4};
         EXPECT_TRUE(sawDisconnect);
         EXPECT_FALSE(transport->NetworkLoopRunning());
     } else {
@@ -601,8 +492,8 @@ TEST_P(KcpTickThrowTest, EndsTheConnectionWithoutACrash) {
     onOpened = c.thrower;
     auto socket = StartAttempt(0);
     socket->Complete(true);
-    server = std::make_unique<ServerEnd>(socket);
-    server->Read(Ms());
+    server = std::make_unique<KcpServerEnd>(socket);
+    server->ReadAndAcknowledge(Ms());
     server->Send(1);
     clock->Advance(KcpTransport::NETWORK_LOOP_INTERVAL_MS);
     ASSERT_TRUE(WaitPumping([&] { return closed.load() == 1; }));
