@@ -50,16 +50,26 @@ std::chrono::system_clock::time_point ManualClock::UtcNow() const {
 
 bool ManualClock::SleepUntil(TimePoint deadline, const CancellationToken& token) {
     bool cancelled = false;
+    bool parked = false;
+    std::multiset<TimePoint>::iterator it;
+    // Cancelling unparks at once, on the cancelling thread: a sleeper that was cancelled but has
+    // not woken yet would otherwise still count for WaitForSleepers.
     auto reg = token.OnCancel([&] {
         std::lock_guard lock(mutex_);
         cancelled = true;
+        if (parked) deadlines_.erase(it);
+        parked = false;
         changed_.notify_all();
     });
     std::unique_lock lock(mutex_);
-    auto it = deadlines_.insert(deadline);
-    changed_.notify_all();
+    if (!cancelled) {
+        it = deadlines_.insert(deadline);
+        parked = true;
+        changed_.notify_all();
+    }
     changed_.wait(lock, [&] { return cancelled || now_ >= deadline; });
-    deadlines_.erase(it);
+    if (parked) deadlines_.erase(it);
+    parked = false;
     changed_.notify_all();
     return !cancelled;
 }

@@ -43,6 +43,27 @@ TEST(ManualClockTest, SleepersCountsOnlyThreadsWaitingOnAFutureDeadline) {
     EXPECT_EQ(clock.Sleepers(), 0);
 }
 
+TEST(ManualClockTest, CancelledSleeperStopsCountingBeforeCancelReturns) {
+    Corvel::ManualClock clock;
+    Corvel::CancellationSource source;
+    auto cancelled = std::async(std::launch::async, [&] { return clock.SleepFor(1s, source.Token()); });
+    auto other = std::async(std::launch::async, [&] { return clock.SleepFor(2s, {}); });
+    ASSERT_TRUE(clock.WaitForSleepers(2));
+    source.Cancel();
+    // Not only once the cancelled thread has woken: a wait for "one sleeper" must mean `other`.
+    EXPECT_EQ(clock.Sleepers(), 1);
+    EXPECT_FALSE(cancelled.get());
+    EXPECT_EQ(clock.Sleepers(), 1);
+    clock.Advance(2s);
+    EXPECT_TRUE(other.get());
+    EXPECT_EQ(clock.Sleepers(), 0);
+
+    Corvel::CancellationSource already;
+    already.Cancel();
+    EXPECT_FALSE(clock.SleepFor(1s, already.Token()));
+    EXPECT_EQ(clock.Sleepers(), 0);
+}
+
 TEST(ManualClockTest, AdvanceInStepsDrivesEveryPeriodOfALoop) {
     // A loop that ticks every 100 ms must see each of the ten periods in one second.
     auto clock = std::make_shared<Corvel::ManualClock>();
