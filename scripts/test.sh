@@ -22,5 +22,5 @@ targets=$(cmake --build build/tsan --target help)
 if grep -q '^concurrency_tests:' <<<"$targets"; then
   cmake --build build/tsan -j "$jobs" --target concurrency_tests
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  ctest --test-dir build/tsan -j "$jobs" -L '^concurrency$' --output-on-failure --no-tests=error
+  ctest --test-dir build/tsan -j "$jobs" -L '^tests\.concurrency$' --output-on-failure --no-tests=error
 fi
