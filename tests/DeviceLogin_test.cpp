@@ -8,56 +8,20 @@
 #include "backend/session/BrivoPrefs.h"
 #include "backend/session/DefaultAuthProvider.h"
 #include "backend/session/SharedPrefs.h"
-#include "backend/transport/BrivoClient.h"
-#include "backend/transport/BrivoConfig.h"
-#include "platform/engine/EngineLog.h"
-#include "platform/engine/SecretKeyStore.h"
-#include "platform/engine/World.h"
+#include "tests/EndToEndSupport.h"
 #include "tests/peers/FakeGameServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
 
 namespace Corvel::Brivo {
 namespace {
 
 using namespace std::chrono_literals;
 
-class DeviceLoginTest : public ::testing::Test {
+class DeviceLoginTest : public Testing::EndToEndTest {
 protected:
-    DeviceLoginTest() {
-        EngineLog::SetEcho(false);
-        SecretKeyStore::SetCurrent(keys_);
-        BrivoConfig::Init(BrivoObject::Create({{"client_key", Peers::GameServerCore::DEFAULT_CLIENT_KEY},
-                                               {"service_websocket", server_.Url()}}),
-                          Dispatcher::Main());
-        BrivoClient::Options options;
-        options.webSocket.clock = std::make_shared<SystemClock>();
-        BrivoCommunicator::SetClientOptions(options);
-    }
-    ~DeviceLoginTest() override {
-        BrivoCommunicator::DestroyInstance();
-        server_.Stop();
-        SharedPrefs::SetStore(nullptr);
-        SecretKeyStore::SetCurrent(nullptr);
-    }
-
-    // Runs frames without moving the clock until pred holds or the loopback took too long.
-    bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            world_.RunFrame(Seconds(0));
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-    // Lets messages already on their way arrive before a test checks that nothing came.
-    void Settle() { WaitFor([] { return false; }, 200ms); }
-
     // The client counts itself logged in on its worker before the main thread has handled the
     // answer; the login is through once the main thread has delivered it.
     std::shared_ptr<BrivoCommunicator> Start() {
@@ -82,9 +46,6 @@ protected:
     }
 
     bool loginHandled_ = false;
-    World world_;
-    std::shared_ptr<MemorySecretKeyStore> keys_ = std::make_shared<MemorySecretKeyStore>();
-    Peers::FakeGameServer server_;
 };
 
 TEST_F(DeviceLoginTest, FirstStartRegistersAndALaterStartLogsInWithTheStoredAccount) {

@@ -4,21 +4,13 @@
 
 #include "backend/api/BrivoApi.h"
 #include "backend/session/BrivoCommunicator.h"
-#include "backend/session/BrivoPrefs.h"
-#include "backend/session/SharedPrefs.h"
-#include "backend/transport/BrivoClient.h"
-#include "backend/transport/BrivoConfig.h"
-#include "platform/engine/EngineLog.h"
-#include "platform/engine/SecretKeyStore.h"
-#include "platform/engine/World.h"
+#include "tests/EndToEndSupport.h"
 #include "tests/peers/FakeGameServer.h"
 #include "tests/peers/HttpHost.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
 
 namespace Corvel::Brivo {
 namespace {
@@ -28,43 +20,9 @@ using namespace std::chrono_literals;
 constexpr const char* VERSIONS = R"({"tables":[{"name":"ChampTour","version":2}]})";
 constexpr const char* PRIZES = R"({"list":[{"id":1,"reward":1000},{"id":2,"reward":500},{"id":3,"reward":250}]})";
 
-class GameApiTest : public ::testing::Test {
+class GameApiTest : public Testing::EndToEndTest {
 protected:
-    GameApiTest() {
-        EngineLog::SetEcho(false);
-        SecretKeyStore::SetCurrent(keys_);
-        auto tablesPath = std::make_shared<BrivoList>(BrivoList{BrivoValue(tableHost_.Base("t"))});
-        BrivoConfig::Init(BrivoObject::Create({{"client_key", Peers::GameServerCore::DEFAULT_CLIENT_KEY},
-                                               {"service_websocket", server_.Url()},
-                                               {"tables_path", tablesPath}}),
-                          Dispatcher::Main());
-        BrivoConfig::SetPersistentDataPath(world_.dataRoot().Path().string());
-        BrivoClient::Options options;
-        options.webSocket.clock = std::make_shared<SystemClock>();
-        BrivoCommunicator::SetClientOptions(options);
-
-        account_ = server_.CreateAccount("player");
-        SharedPrefs::SetString(BrivoPrefs::AUTH_UID(), account_.uid);
-        SharedPrefs::SetString(BrivoPrefs::AUTH_KEY(), account_.password);
-    }
-    ~GameApiTest() override {
-        BrivoCommunicator::DestroyInstance();
-        server_.Stop();
-        tableHost_.Stop();
-        SharedPrefs::SetStore(nullptr);
-        SecretKeyStore::SetCurrent(nullptr);
-    }
-
-    bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            world_.RunFrame(Seconds(0));
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-    void Settle() { WaitFor([] { return false; }, 200ms); }
+    GameApiTest() : EndToEndTest(Testing::TableHost::Served), account_(StoreAccount("player")) {}
 
     // The app shell's order: start the communicator, then the game API; logged in once the main
     // thread has seen the login answer.
@@ -89,10 +47,6 @@ protected:
     }
 
     int logins_ = 0;
-    World world_;
-    std::shared_ptr<MemorySecretKeyStore> keys_ = std::make_shared<MemorySecretKeyStore>();
-    Peers::FakeGameServer server_;
-    Corvel::Test::HttpHost tableHost_;
     Peers::Account account_;
 };
 
@@ -135,20 +89,20 @@ TEST_F(GameApiTest, AttributesArriveAreSetAndReadBackAfterAReconnection) {
 }
 
 TEST_F(GameApiTest, ThePrizeTableLoadsFromTheTableHostWhenTheConnectionOpens) {
-    tableHost_.SetVersionJson("t", VERSIONS);
-    tableHost_.SetTable("t", "ChampTour", 2, PRIZES);
+    tableHost_->SetVersionJson("t", VERSIONS);
+    tableHost_->SetTable("t", "ChampTour", 2, PRIZES);
     StartLoggedIn();
     auto tables = BrivoApi::Tables();
     ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading(); }));
     std::shared_ptr<const BrivoTableChampTourItem> row;
     ASSERT_TRUE(tables->ChampTour->TryGetValue(2, row));
     EXPECT_EQ(row->reward(), 500);
-    EXPECT_EQ(tableHost_.RequestCount(Corvel::Test::HttpHost::TablePath("t", "ChampTour", 2)), 1u);
+    EXPECT_EQ(tableHost_->RequestCount(Corvel::Test::HttpHost::TablePath("t", "ChampTour", 2)), 1u);
 }
 
 TEST_F(GameApiTest, InitializeOnAnOpenConnectionLoadsAtOnceWithoutWaitingForTheNext) {
-    tableHost_.SetVersionJson("t", VERSIONS);
-    tableHost_.SetTable("t", "ChampTour", 2, PRIZES);
+    tableHost_->SetVersionJson("t", VERSIONS);
+    tableHost_->SetTable("t", "ChampTour", 2, PRIZES);
     auto comm = BrivoCommunicator::Instance();
     comm->StartCommunicator(true, Dispatcher::Main());
     ASSERT_TRUE(WaitFor([&] { return comm->Connected(); }));
@@ -161,7 +115,7 @@ TEST_F(GameApiTest, InitializeOnAnOpenConnectionLoadsAtOnceWithoutWaitingForTheN
 }
 
 TEST_F(GameApiTest, AFailedTableLoadIsTriedAgainAtTheNextConnectionUntilItLoaded) {
-    tableHost_.SetVersionJson("t", VERSIONS);  // the table file itself is missing at first
+    tableHost_->SetVersionJson("t", VERSIONS);  // the table file itself is missing at first
     auto comm = StartLoggedIn();
     auto tables = BrivoApi::Tables();
     // The pauses between downloads pass on the world's clock.
@@ -172,20 +126,20 @@ TEST_F(GameApiTest, AFailedTableLoadIsTriedAgainAtTheNextConnectionUntilItLoaded
     EXPECT_TRUE(tables->LoadingFailed());
 
     const std::string path = Corvel::Test::HttpHost::TablePath("t", "ChampTour", 2);
-    tableHost_.SetTable("t", "ChampTour", 2, PRIZES);
+    tableHost_->SetTable("t", "ChampTour", 2, PRIZES);
     comm->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return !comm->Connected(); }));
     comm->StartCommunicator(true, Dispatcher::Main());
     ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading(); }));
     EXPECT_EQ(BrivoApi::Tables(), tables);
 
-    const auto downloads = tableHost_.RequestCount(path);
+    const auto downloads = tableHost_->RequestCount(path);
     comm->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return !comm->Connected(); }));
     comm->StartCommunicator(true, Dispatcher::Main());
     ASSERT_TRUE(WaitFor([&] { return logins_ > 2 && comm->LoggedIn(); }));
     EXPECT_FALSE(tables->Loading());
-    EXPECT_EQ(tableHost_.RequestCount(path), downloads);
+    EXPECT_EQ(tableHost_->RequestCount(path), downloads);
 }
 
 TEST_F(GameApiTest, ServerRepliesReachTheModulesCallbacks) {

@@ -8,12 +8,8 @@
 #include "backend/session/BrivoCommunicator.h"
 #include "backend/session/BrivoPrefs.h"
 #include "backend/session/SharedPrefs.h"
-#include "backend/transport/BrivoClient.h"
-#include "backend/transport/BrivoConfig.h"
-#include "platform/engine/EngineLog.h"
-#include "platform/engine/SecretKeyStore.h"
-#include "platform/engine/World.h"
 #include "platform/sdk/RecordingProductAnalytics.h"
+#include "tests/EndToEndSupport.h"
 #include "tests/peers/FakeGameServer.h"
 #include "tests/peers/HttpHost.h"
 
@@ -21,8 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
-#include <thread>
 
 namespace Corvel {
 namespace {
@@ -34,48 +28,17 @@ using Brivo::BrivoCommunicator;
 constexpr const char* VERSIONS = R"({"tables":[{"name":"ChampTour","version":1}]})";
 constexpr const char* PRIZES = R"({"list":[{"id":1,"reward":100}]})";
 
-class PlayerDataTest : public ::testing::Test {
+class PlayerDataTest : public Brivo::Testing::EndToEndTest {
 protected:
-    PlayerDataTest() {
-        EngineLog::SetEcho(false);
-        SecretKeyStore::SetCurrent(keys_);
-        tableHost_.SetVersionJson("t", VERSIONS);
-        tableHost_.SetTable("t", "ChampTour", 1, PRIZES);
-        auto tablesPath = std::make_shared<BrivoList>(BrivoList{BrivoValue(tableHost_.Base("t"))});
-        Brivo::BrivoConfig::Init(BrivoObject::Create({{"client_key", Peers::GameServerCore::DEFAULT_CLIENT_KEY},
-                                                      {"service_websocket", server_.Url()},
-                                                      {"tables_path", tablesPath}}),
-                                 Dispatcher::Main());
-        Brivo::BrivoConfig::SetPersistentDataPath(world_.dataRoot().Path().string());
-        Brivo::BrivoClient::Options options;
-        options.webSocket.clock = std::make_shared<SystemClock>();
-        BrivoCommunicator::SetClientOptions(options);
+    PlayerDataTest() : EndToEndTest(Brivo::Testing::TableHost::Served), account_(StoreAccount("Bob")) {
+        tableHost_->SetVersionJson("t", VERSIONS);
+        tableHost_->SetTable("t", "ChampTour", 1, PRIZES);
         Sdk::ProductAnalytics::SetShared(analytics_);
-
-        account_ = server_.CreateAccount("Bob");
-        SharedPrefs::SetString(BrivoPrefs::AUTH_UID(), account_.uid);
-        SharedPrefs::SetString(BrivoPrefs::AUTH_KEY(), account_.password);
     }
     ~PlayerDataTest() override {
-        BrivoCommunicator::DestroyInstance();
-        server_.Stop();
-        tableHost_.Stop();
+        EndCommunicator();
         Sdk::ProductAnalytics::SetShared(nullptr);
-        SharedPrefs::SetStore(nullptr);
-        SecretKeyStore::SetCurrent(nullptr);
     }
-
-    bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            world_.RunFrame(Seconds(0));
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-    // Lets the messages sent so far reach the server (and its answers come back).
-    void Settle() { WaitFor([] { return false; }, 200ms); }
 
     // The app shell's order: communicator, game API, login, then "attr.getAll".
     void LogInAndFetchAttributes() {
@@ -100,13 +63,9 @@ protected:
         return out;
     }
 
-    World world_;
-    std::shared_ptr<MemorySecretKeyStore> keys_ = std::make_shared<MemorySecretKeyStore>();
     std::shared_ptr<Sdk::Recorder> recorder_ = std::make_shared<Sdk::Recorder>();
     std::shared_ptr<Sdk::RecordingProductAnalytics> analytics_ =
         std::make_shared<Sdk::RecordingProductAnalytics>(recorder_);
-    Peers::FakeGameServer server_;
-    Corvel::Test::HttpHost tableHost_;
     Peers::Account account_;
 };
 
