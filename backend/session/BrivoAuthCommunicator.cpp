@@ -1,6 +1,7 @@
 #include "backend/session/BrivoAuthCommunicator.h"
 
 #include "backend/record/DebugLogger.h"
+#include "backend/record/ExceptionText.h"
 #include "backend/session/Analytics.h"
 #include "backend/session/BrivoCommunicator.h"
 #include "backend/session/BrivoCommunicatorRequest.h"
@@ -32,15 +33,7 @@ int PositionOf(const BrivoAuthCommunicator::ProviderList& list, const std::share
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-std::string ExceptionText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
+std::string ExceptionText(const std::exception_ptr& error) { return Corvel::ExceptionText(error, "unknown exception"); }
 
 }  // namespace
 

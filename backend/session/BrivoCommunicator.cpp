@@ -1,6 +1,7 @@
 #include "backend/session/BrivoCommunicator.h"
 
 #include "backend/record/DebugLogger.h"
+#include "backend/record/ExceptionText.h"
 #include "backend/session/Analytics.h"
 #include "backend/session/BrivoAuthCommunicator.h"
 #include "backend/session/BrivoCommunicatorRequest.h"
@@ -32,16 +33,7 @@ std::shared_ptr<RandomSource> PickRandomSource() {
     return std::make_shared<SeededRandom>();
 }
 
-std::string ExceptionText(std::exception_ptr error) {
-    if (!error) return "unknown exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
+std::string ExceptionText(const std::exception_ptr& error) { return Corvel::ExceptionText(error, "unknown exception"); }
 
 BrivoValue ExceptionValue(std::exception_ptr error) {
     if (!error) return BrivoValue();

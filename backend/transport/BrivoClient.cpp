@@ -1,6 +1,7 @@
 #include "backend/transport/BrivoClient.h"
 
 #include "backend/record/DebugLogger.h"
+#include "backend/record/ExceptionText.h"
 #include "backend/record/SecretMask.h"
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/KcpTransport.h"
@@ -14,15 +15,7 @@ namespace Corvel::Brivo {
 
 namespace {
 
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown error";
-}
+std::string ErrorText(const std::exception_ptr& error) { return ExceptionText(error, "unknown error"); }
 
 std::int64_t Milliseconds(Clock::TimePoint::duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();

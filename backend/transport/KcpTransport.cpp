@@ -1,6 +1,7 @@
 #include "backend/transport/KcpTransport.h"
 
 #include "backend/record/DebugLogger.h"
+#include "backend/record/ExceptionText.h"
 #include "backend/session/Analytics.h"
 #include "backend/transport/BrivoConfig.h"
 #include "platform/runtime/BytePool.h"
@@ -15,15 +16,7 @@ namespace Corvel::Brivo {
 
 namespace {
 
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown error";
-}
+std::string ErrorText(const std::exception_ptr& error) { return ExceptionText(error, "unknown error"); }
 
 void PutInt32LittleEndian(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value);
