@@ -52,6 +52,21 @@ double Misc(Analytics::TimeSpan total, std::initializer_list<Analytics::TimeSpan
     return rest;
 }
 
+// The timings of the UDP connection as the connected and the UDP-disconnected events both report them.
+BrivoObjectPtr UdpConnectionProperties() {
+    auto p = BrivoObject::Create();
+    const auto total = Analytics::UdpConnectionTime();
+    p->Set("connection_type", "udp")
+        .Set("connection_time", Ms(total))
+        .Set("connection_url", OptionalText(Analytics::ConnectionUrl()))
+        .Set("udp dns resolve", Ms(Analytics::UdpDnsResolveTime()))
+        .Set("udp socket connect", Ms(Analytics::UdpSocketConnectTime()))
+        .Set("udp handshake request", Ms(Analytics::UdpSendHandshakeTime()))
+        .Set("udp misc", Misc(total, {Analytics::UdpDnsResolveTime(), Analytics::UdpSocketConnectTime(),
+                                      Analytics::UdpSendHandshakeTime()}));
+    return p;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- instance
@@ -384,28 +399,20 @@ void BrivoCommunicator::OnClientMessageReceived(const std::string& message_type,
 // ---------------------------------------------------------------- analytics
 
 void BrivoCommunicator::TrackConnected() {
-    auto p = BrivoObject::Create();
     if (_client && _client->UdpClientConnected()) {
-        const auto total = Analytics::UdpConnectionTime();
-        p->Set("connection_type", "udp")
-            .Set("connection_time", Ms(total))
-            .Set("connection_url", OptionalText(Analytics::ConnectionUrl()))
-            .Set("udp dns resolve", Ms(Analytics::UdpDnsResolveTime()))
-            .Set("udp socket connect", Ms(Analytics::UdpSocketConnectTime()))
-            .Set("udp handshake request", Ms(Analytics::UdpSendHandshakeTime()))
-            .Set("udp misc", Misc(total, {Analytics::UdpDnsResolveTime(), Analytics::UdpSocketConnectTime(),
-                                          Analytics::UdpSendHandshakeTime()}));
-    } else {
-        const auto total = Analytics::ConnectionEstablishmentTime();
-        p->Set("connection_type", "websocket")
-            .Set("connection_time", Ms(total))
-            .Set("connection_url", OptionalText(Analytics::ConnectionUrl()))
-            .Set("ws tcp client connection", Ms(Analytics::WebSocketTcpClientConnectionTime()))
-            .Set("ws ssl auth", Ms(Analytics::WebSocketSslAuthenticateTime()))
-            .Set("ws upgrade request", Ms(Analytics::WebSocketHandshakeTime()))
-            .Set("ws misc", Misc(total, {Analytics::WebSocketTcpClientConnectionTime(),
-                                         Analytics::WebSocketSslAuthenticateTime(), Analytics::WebSocketHandshakeTime()}));
+        Analytics::TrackEvent("Communicator Connected", UdpConnectionProperties());
+        return;
     }
+    auto p = BrivoObject::Create();
+    const auto total = Analytics::ConnectionEstablishmentTime();
+    p->Set("connection_type", "websocket")
+        .Set("connection_time", Ms(total))
+        .Set("connection_url", OptionalText(Analytics::ConnectionUrl()))
+        .Set("ws tcp client connection", Ms(Analytics::WebSocketTcpClientConnectionTime()))
+        .Set("ws ssl auth", Ms(Analytics::WebSocketSslAuthenticateTime()))
+        .Set("ws upgrade request", Ms(Analytics::WebSocketHandshakeTime()))
+        .Set("ws misc", Misc(total, {Analytics::WebSocketTcpClientConnectionTime(),
+                                     Analytics::WebSocketSslAuthenticateTime(), Analytics::WebSocketHandshakeTime()}));
     Analytics::TrackEvent("Communicator Connected", p);
 }
 
@@ -427,17 +434,8 @@ void BrivoCommunicator::TrackDisconnected() {
 }
 
 void BrivoCommunicator::TrackDisconnectedUdp() {
-    auto p = BrivoObject::Create();
-    const auto total = Analytics::UdpConnectionTime();
-    p->Set("connection_type", "udp")
-        .Set("connection_time", Ms(total))
-        .Set("connection_url", OptionalText(Analytics::ConnectionUrl()))
-        .Set("udp dns resolve", Ms(Analytics::UdpDnsResolveTime()))
-        .Set("udp socket connect", Ms(Analytics::UdpSocketConnectTime()))
-        .Set("udp handshake request", Ms(Analytics::UdpSendHandshakeTime()))
-        .Set("udp misc", Misc(total, {Analytics::UdpDnsResolveTime(), Analytics::UdpSocketConnectTime(),
-                                      Analytics::UdpSendHandshakeTime()}))
-        .Set("udp exception", ExceptionValue(Analytics::UdpException()))
+    auto p = UdpConnectionProperties();
+    p->Set("udp exception", ExceptionValue(Analytics::UdpException()))
         .Set("udp dns resolved", Analytics::UdpDnsResolved());
     Analytics::TrackEvent("Communicator Disconnected UDP", p);
 }
