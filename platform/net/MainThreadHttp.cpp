@@ -19,4 +19,19 @@ void MainThreadHttp::Get(std::string url, std::chrono::milliseconds timeout, Cal
                           });
 }
 
+void EngineHttpGet::Get(const std::string& url, std::chrono::milliseconds timeout, Callback done) {
+    http_.Get(url, timeout, [done = std::move(done)](const HttpResponse& response) {
+        HttpGetResult result;
+        if (response.Completed()) {
+            result.status = response.status;
+            result.body = response.body;
+        } else if (response.error == HttpError::Timeout) {
+            result.error = "timeout";
+        } else {
+            result.error = response.errorText.empty() ? HttpErrorName(response.error) : response.errorText;
+        }
+        if (done) done(result);
+    });
+}
+
 }  // namespace Corvel

@@ -6,6 +6,7 @@
 // the dispatcher's Shutdown the answer is dropped. The dispatcher must outlive every request
 // (Dispatcher::Main() does). Get may be called from any thread.
 
+#include "platform/engine/HttpGet.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/Dispatcher.h"
 
@@ -26,6 +27,17 @@ public:
 
 private:
     Dispatcher* dispatcher_;
+};
+
+// The engine host's IHttpGet over the libcurl client: a time-out answers with the error "timeout",
+// any other failure with the client's error text.
+class EngineHttpGet final : public IHttpGet {
+public:
+    explicit EngineHttpGet(Dispatcher& dispatcher = Dispatcher::Main()) : http_(dispatcher) {}
+    void Get(const std::string& url, std::chrono::milliseconds timeout, Callback done) override;
+
+private:
+    MainThreadHttp http_;
 };
 
 }  // namespace Corvel

@@ -70,5 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Answer{"InvalidUrl", "strings.json", 5000ms, HttpError::InvalidUrl, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MainThreadHttpTest, EngineGetGivesTheBodyOrTheTimeoutOnTheMainThread) {
+    host.SetFile("/a/strings.json", R"({"hello":"world"})");
+    HttpHost::Reply slow;
+    slow.delay = 3s;
+    host.SetReply("/a/slow", slow);
+
+    EngineHttpGet http(dispatcher);
+    std::optional<HttpGetResult> ok, late;
+    http.Get(host.Url("/a/strings.json"), 5000ms, [&](const HttpGetResult& r) { ok = r; });
+    http.Get(host.Url("/a/slow"), 200ms, [&](const HttpGetResult& r) { late = r; });
+    Testing::WaitUntil([&] { return ok && late; }, 10s, [this] { dispatcher.Pump(); });
+    ASSERT_TRUE(ok && late);
+    EXPECT_TRUE(ok->IsSuccess());
+    EXPECT_EQ(ok->BodyText(), R"({"hello":"world"})");
+    EXPECT_EQ(late->error, "timeout");
+    EXPECT_FALSE(late->Completed());
+}
+
 }  // namespace
 }  // namespace Corvel
