@@ -7,11 +7,11 @@
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/TransportTestSupport.h"
 #include "backend/transport/UnavailableKcpTransport.h"
+#include "tests/ClientEvents.h"
 #include "tests/peers/FakeGameServer.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 namespace Corvel::Brivo {
@@ -21,14 +21,9 @@ using namespace std::chrono_literals;
 using Peers::FakeGameServer;
 using Peers::GameServerCore;
 using Peers::GameValue;
+using Testing::ClientEvents;
+using Testing::Heard;
 using Testing::WaitPumping;
-
-struct Heard {
-    std::string type;
-    std::string code;
-    BrivoObjectPtr data;
-    int id = 0;
-};
 
 class BrivoClientSessionTest : public ::testing::Test {
 protected:
@@ -56,61 +51,32 @@ protected:
             return std::make_shared<KcpSide<UnavailableKcpTransport>>(UnavailableKcpTransport::Create());
         };
         client_ = BrivoClient::Create(std::move(options));
-        auto note = [this](const std::string& what) {
-            std::lock_guard lock(mutex_);
-            events_.push_back(what);
-            threads_.push_back(std::this_thread::get_id());
-        };
-        client_->ConnectionOpened.Add(Event<>::Make(this, "opened", [note] { note("ConnectionOpened"); }));
-        client_->ConnectionClosed.Add(Event<>::Make(this, "closed", [note] { note("ConnectionClosed"); }));
-        client_->UdpConnectionFailed.Add(Event<>::Make(this, "udp", [note] { note("UdpConnectionFailed"); }));
-        client_->MessageReceived.Add(BrivoClient::MessageReceivedHandler::Make(
-            this, "message",
-            [this, note](const std::string& type, const std::string& code, const BrivoObjectPtr& data, int id) {
-                note("MessageReceived");
-                std::lock_guard lock(mutex_);
-                heard_.push_back({type, code, data, id});
-            }));
+        events_.Attach(*client_);
         client_->Connect();
     }
 
-    int Count(const std::string& what) {
-        std::lock_guard lock(mutex_);
-        return static_cast<int>(std::count(events_.begin(), events_.end(), what));
-    }
-    std::vector<std::string> Events() {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
+    int Count(const std::string& what) { return events_.Count(what); }
+    std::vector<std::string> Events() { return events_.Names(); }
 
     // Waits (pumping) for the message of that type and number; id -1 takes any number.
     Heard WaitFor(const std::string& type, int id = -1) {
         Heard found;
         bool ok = WaitPumping([&] {
-            std::lock_guard lock(mutex_);
-            for (const auto& h : heard_) {
-                if (h.type == type && (id < 0 || h.id == id)) {
-                    found = h;
-                    return true;
-                }
-            }
-            return false;
+            auto heard = events_.Find(type, id);
+            if (heard) found = *heard;
+            return heard.has_value();
         });
         EXPECT_TRUE(ok) << "no " << type << " " << id;
         return found;
     }
 
     void ExpectEverythingOnThisThread() {
-        std::lock_guard lock(mutex_);
-        for (auto id : threads_) EXPECT_EQ(id, std::this_thread::get_id());
+        for (auto id : events_.Threads()) EXPECT_EQ(id, std::this_thread::get_id());
     }
 
     FakeGameServer server_;
+    ClientEvents events_{ClientEvents::Messages::Listed};
     std::shared_ptr<BrivoClient> client_;
-    std::mutex mutex_;
-    std::vector<std::string> events_;
-    std::vector<std::thread::id> threads_;
-    std::vector<Heard> heard_;
 };
 
 TEST_F(BrivoClientSessionTest, RegistersLogsInStoresAndReadsAttributesAndHearsAPush) {

@@ -12,12 +12,12 @@
 #include "backend/transport/KcpTransport.h"
 #include "backend/transport/TransportTestSupport.h"
 #include "platform/runtime/WorkerPool.h"
+#include "tests/ClientEvents.h"
 #include "tests/peers/FakeGameServer.h"
 #include "tests/peers/KcpPeer.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 namespace Corvel::Brivo {
@@ -29,13 +29,8 @@ using Peers::FakeGameServer;
 using Peers::GameServerCore;
 using Peers::GameValue;
 using Peers::KcpPeer;
-
-struct Heard {
-    std::string type;
-    std::string code;
-    BrivoObjectPtr data;
-    int id = 0;
-};
+using Testing::ClientEvents;
+using Testing::Heard;
 
 class KcpEndToEndTest : public ::testing::Test {
 protected:
@@ -66,18 +61,7 @@ protected:
             return std::make_shared<KcpSide<KcpTransport>>(KcpTransport::Create(std::move(kcp)));
         };
         client_ = BrivoClient::Create(std::move(options));
-        auto note = [this](const std::string& what) {
-            std::lock_guard lock(mutex_);
-            events_.push_back(what);
-        };
-        client_->ConnectionOpened.Add(Event<>::Make(this, "opened", [note] { note("ConnectionOpened"); }));
-        client_->ConnectionClosed.Add(Event<>::Make(this, "closed", [note] { note("ConnectionClosed"); }));
-        client_->UdpConnectionFailed.Add(Event<>::Make(this, "udp", [note] { note("UdpConnectionFailed"); }));
-        client_->MessageReceived.Add(BrivoClient::MessageReceivedHandler::Make(
-            this, "message", [this](const std::string& type, const std::string& code, const BrivoObjectPtr& data, int id) {
-                std::lock_guard lock(mutex_);
-                heard_.push_back({type, code, data, id});
-            }));
+        events_.Attach(*client_);
         client_->Connect();
     }
 
@@ -95,25 +79,14 @@ protected:
         return true;
     }
 
-    std::vector<std::string> Events() {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-    int Count(const std::string& what) {
-        auto events = Events();
-        return static_cast<int>(std::count(events.begin(), events.end(), what));
-    }
+    std::vector<std::string> Events() { return events_.Names(); }
+    int Count(const std::string& what) { return events_.Count(what); }
     Heard WaitFor(const std::string& type, int id = -1) {
         Heard found;
         const bool ok = Drive([&] {
-            std::lock_guard lock(mutex_);
-            for (const auto& h : heard_) {
-                if (h.type == type && (id < 0 || h.id == id)) {
-                    found = h;
-                    return true;
-                }
-            }
-            return false;
+            auto heard = events_.Find(type, id);
+            if (heard) found = *heard;
+            return heard.has_value();
         });
         EXPECT_TRUE(ok) << "no " << type << " " << id;
         return found;
@@ -157,10 +130,8 @@ protected:
     FakeGameServer webSocket_;
     Account account_;
     Account webAccount_;
+    ClientEvents events_;
     std::shared_ptr<BrivoClient> client_;
-    std::mutex mutex_;
-    std::vector<std::string> events_;
-    std::vector<Heard> heard_;
 };
 
 TEST_F(KcpEndToEndTest, LogsInStoresAndReadsAttributesAndHearsAPushOverUdp) {
