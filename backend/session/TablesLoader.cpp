@@ -186,6 +186,20 @@ struct TablesLoader::State : std::enable_shared_from_this<State> {
         if (pass) pass->cancellation.Cancel();
     }
 
+    // Empties the queue and stops the running pass in one step: a pass that the cancellation ends
+    // may start its fallback round at once, and that round must already find the queue empty.
+    void Reset() {
+        std::shared_ptr<Pass> pass;
+        {
+            std::lock_guard lock(mutex);
+            versions.reset();
+            queue.clear();
+            pass = std::move(running);
+            running.reset();
+        }
+        if (pass) pass->cancellation.Cancel();
+    }
+
     // Stops `pass` when it is still the running one (a failing table of an older pass must not
     // stop a newer one).
     void StopPass(const std::shared_ptr<Pass>& pass) {
@@ -411,10 +425,7 @@ TablesLoader::~TablesLoader() { state_->StopLoading(); }
 
 void TablesLoader::Reset() {
     Log("[TablesLoader] Reset");
-    state_->StopLoading();
-    std::lock_guard lock(state_->mutex);
-    state_->versions.reset();
-    state_->queue.clear();
+    state_->Reset();
 }
 
 void TablesLoader::Enqueue(std::string name, QueuedLoad load) {
