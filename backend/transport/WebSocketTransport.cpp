@@ -1,6 +1,7 @@
 #include "backend/transport/WebSocketTransport.h"
 
 #include "backend/record/DebugLogger.h"
+#include "backend/record/ExceptionText.h"
 #include "backend/record/InvariantNumber.h"
 #include "backend/session/Analytics.h"
 #include "backend/transport/BrivoConfig.h"
@@ -15,16 +16,6 @@ namespace Corvel::Brivo {
 
 namespace {
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;  // 100 ns
-
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        if (error) std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "unknown error";
-}
 }  // namespace
 
 struct WebSocketTransport::Private {};
@@ -365,7 +356,7 @@ void WebSocketTransport::StopSendTask() {
 }
 
 void WebSocketTransport::OnSendTaskFailed(const std::shared_ptr<CancellationSource>& task, std::exception_ptr error) {
-    DebugLogger::Log("[BrivoClient] [] SendTask Exception: " + ErrorText(error));
+    DebugLogger::Log("[BrivoClient] [] SendTask Exception: " + ExceptionText(error, "unknown error"));
     Analytics::TrackError("WebSocket SendTask error", error, nullptr);
     bool current;
     {
