@@ -3,6 +3,7 @@
 #include "platform/engine/Crypto.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/runtime/SharedInstance.h"
 
 #include <openssl/evp.h>
 
@@ -13,10 +14,10 @@ namespace Corvel {
 
 namespace {
 
-std::mutex g_currentMutex;
-std::shared_ptr<SecretKeyStore>& CurrentSlot() {
-    static std::shared_ptr<SecretKeyStore> store;
-    return store;
+SharedInstance<SecretKeyStore>& CurrentSlot() {
+    static SharedInstance<SecretKeyStore> slot(
+        []() -> std::shared_ptr<SecretKeyStore> { return std::make_shared<FileSecretKeyStore>(); });
+    return slot;
 }
 
 struct CipherContext {
@@ -30,17 +31,9 @@ bool FitsInt(std::size_t n) { return n <= static_cast<std::size_t>(INT_MAX); }
 
 }  // namespace
 
-std::shared_ptr<SecretKeyStore> SecretKeyStore::Current() {
-    std::lock_guard lock(g_currentMutex);
-    auto& slot = CurrentSlot();
-    if (!slot) slot = std::make_shared<FileSecretKeyStore>();
-    return slot;
-}
+std::shared_ptr<SecretKeyStore> SecretKeyStore::Current() { return CurrentSlot().Get(); }
 
-void SecretKeyStore::SetCurrent(std::shared_ptr<SecretKeyStore> store) {
-    std::lock_guard lock(g_currentMutex);
-    CurrentSlot() = std::move(store);
-}
+void SecretKeyStore::SetCurrent(std::shared_ptr<SecretKeyStore> store) { CurrentSlot().Set(std::move(store)); }
 
 std::vector<std::uint8_t> SecretKeyStore::Seal(std::span<const std::uint8_t> key, std::string_view plaintext,
                                                std::string_view context) {
