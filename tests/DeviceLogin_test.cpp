@@ -5,7 +5,7 @@
 
 #include "backend/session/BrivoAuthCommunicator.h"
 #include "backend/session/BrivoCommunicator.h"
-#include "backend/session/BrivoPrefs.h"
+#include "backend/transport/BrivoPrefs.h"
 #include "backend/session/DefaultAuthProvider.h"
 #include "backend/session/SharedPrefs.h"
 #include "tests/EndToEndSupport.h"

@@ -6,11 +6,11 @@
 
 #include "backend/record/BrivoObject.h"
 #include "backend/session/BrivoCommunicator.h"
-#include "backend/session/BrivoPrefs.h"
+#include "backend/transport/BrivoPrefs.h"
 #include "backend/session/SharedPrefs.h"
 #include "backend/transport/BrivoClient.h"
 #include "backend/transport/BrivoConfig.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/SecretKeyStore.h"
 #include "platform/engine/World.h"
 #include "platform/runtime/Clock.h"

@@ -2,8 +2,8 @@
 // reader sees a table either not loaded or whole, and a table loaded earlier keeps its rows while
 // a later pass (here the fallback pass after a failing table) runs over it.
 
-#include "backend/session/TablesLoader.h"
-#include "backend/session/testing/TableTestEnvironment.h"
+#include "backend/tables/TablesLoader.h"
+#include "backend/tables/testing/TableTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "backend/api/UserData.h"
 #include "backend/session/BrivoAuthCommunicator.h"
 #include "backend/session/BrivoCommunicator.h"
-#include "backend/session/BrivoPrefs.h"
+#include "backend/transport/BrivoPrefs.h"
 #include "backend/session/SharedPrefs.h"
 #include "platform/sdk/RecordingProductAnalytics.h"
 #include "tests/EndToEndSupport.h"

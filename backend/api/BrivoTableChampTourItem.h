@@ -2,7 +2,7 @@
 // A row of the "ChampTour" table: the prize in coins (`reward`) for one championship place (`id`,
 // counted from 1). The table file is {"list": [{"id": place, "reward": coins}, ...]}.
 
-#include "backend/session/BrivoTableItem.h"
+#include "backend/tables/BrivoTableItem.h"
 
 #include <cstdint>
 #include <limits>

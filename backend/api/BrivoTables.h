@@ -17,8 +17,8 @@
 // (the communicator's main thread); Loaded, LoadingFailed and ChampTour reads are safe anywhere.
 
 #include "backend/api/BrivoTableChampTourItem.h"
-#include "backend/session/BrivoTable.h"
-#include "backend/session/TablesLoader.h"
+#include "backend/tables/BrivoTable.h"
+#include "backend/tables/TablesLoader.h"
 #include "platform/runtime/Dispatcher.h"
 
 #include <memory>

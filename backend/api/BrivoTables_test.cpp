@@ -1,6 +1,6 @@
 #include "backend/api/BrivoTables.h"
 
-#include "backend/session/testing/TableTestEnvironment.h"
+#include "backend/tables/testing/TableTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

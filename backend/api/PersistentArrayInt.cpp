@@ -1,6 +1,6 @@
 #include "backend/api/PersistentArrayInt.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 #include "backend/api/UserDataConflictResolver.h"
 
 #include "backend/api/LocalizableText.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 

@@ -1,6 +1,6 @@
 #include "backend/record/DebugLogger.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/runtime/Clock.h"
 
 #include <chrono>

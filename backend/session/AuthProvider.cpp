@@ -2,10 +2,10 @@
 
 #include "backend/record/DebugLogger.h"
 #include "backend/record/SecretMask.h"
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 #include "backend/session/BrivoCommunicator.h"
 #include "backend/session/BrivoCommunicatorRequest.h"
-#include "backend/session/BrivoPrefs.h"
+#include "backend/transport/BrivoPrefs.h"
 #include "backend/session/SharedPrefs.h"
 #include "backend/transport/BrivoClient.h"
 #include "backend/transport/BrivoConfig.h"

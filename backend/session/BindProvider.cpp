@@ -4,7 +4,7 @@
 #include "backend/session/BrivoAuthCommunicator.h"
 #include "backend/session/BrivoCommunicator.h"
 #include "backend/session/BrivoCommunicatorRequest.h"
-#include "backend/session/BrivoPrefs.h"
+#include "backend/transport/BrivoPrefs.h"
 #include "backend/session/SharedPrefs.h"
 #include "backend/transport/BrivoConfig.h"
 

@@ -1,7 +1,7 @@
 #include "backend/session/BrivoCommunicator.h"
 
 #include "backend/session/testing/CommunicatorTestSupport.h"
-#include "backend/transport/QuitTerminator.h"
+#include "backend/session/QuitTerminator.h"
 
 #include <gtest/gtest.h>
 

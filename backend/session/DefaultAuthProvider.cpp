@@ -1,6 +1,6 @@
 #include "backend/session/DefaultAuthProvider.h"
 
-#include "backend/session/BrivoPrefs.h"
+#include "backend/transport/BrivoPrefs.h"
 #include "backend/session/SharedPrefs.h"
 
 namespace Corvel::Brivo {

@@ -1,8 +1,8 @@
 #include "backend/session/EncryptedSharedPrefs.h"
 
-#include "backend/session/BrivoPrefs.h"
+#include "backend/transport/BrivoPrefs.h"
 #include "platform/engine/Crypto.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/Preferences.h"
 #include "platform/engine/SecretKeyStore.h"
 

@@ -1,6 +1,6 @@
 #include "backend/session/SharedPrefs.h"
 
-#include "backend/session/BrivoPrefs.h"
+#include "backend/transport/BrivoPrefs.h"
 #include "platform/engine/MemoryPreferences.h"
 
 #include <gtest/gtest.h>

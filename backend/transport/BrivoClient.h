@@ -51,7 +51,7 @@
 // SendRequest while holding a lock that a main-thread handler of these events takes.
 
 #include "backend/record/BrivoObject.h"
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 #include "backend/transport/ClientTransport.h"
 #include "backend/transport/WebSocketTransport.h"
 #include "platform/runtime/CancellationToken.h"

@@ -1,11 +1,11 @@
 #include "backend/transport/BrivoClient.h"
 
-#include "backend/session/Analytics.h"
-#include "backend/session/testing/RecordingTracker.h"
+#include "backend/transport/Analytics.h"
+#include "backend/transport/testing/RecordingTracker.h"
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/TransportTestSupport.h"
 #include "backend/transport/UnavailableKcpTransport.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "backend/transport/BrivoConfig.h"
 
 #include "backend/record/InvariantNumber.h"
-#include "backend/session/BrivoPrefs.h"
-#include "backend/session/TablesConfig.h"
+#include "backend/transport/BrivoPrefs.h"
+#include "backend/transport/TablesConfig.h"
 #include "backend/transport/PackageInfo.h"
 #include "platform/engine/AppInfo.h"
 #include "platform/engine/Crypto.h"
 #include "platform/engine/DataFolder.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/Preferences.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "backend/transport/BrivoConfig.h"
 
-#include "backend/session/TablesConfig.h"
+#include "backend/transport/TablesConfig.h"
 #include "platform/engine/AppInfo.h"
 #include "platform/engine/DataFolder.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/MemoryPreferences.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "backend/transport/EventWebSocketWrapper.h"
 
 #include "backend/record/DebugLogger.h"
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 #include "platform/runtime/Delay.h"
 #include "platform/runtime/WorkerPool.h"
 

@@ -1,7 +1,7 @@
 #include "backend/transport/EventWebSocketWrapper.h"
 
-#include "backend/session/Analytics.h"
-#include "backend/session/testing/RecordingTracker.h"
+#include "backend/transport/Analytics.h"
+#include "backend/transport/testing/RecordingTracker.h"
 #include "backend/transport/TransportTestSupport.h"
 #include "tests/peers/WebSocketPeer.h"
 #include "platform/runtime/WorkerPool.h"

@@ -2,7 +2,7 @@
 
 #include "backend/transport/TransportTestSupport.h"
 #include "backend/transport/testing/KcpTestSupport.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/runtime/BytePool.h"
 #include "platform/runtime/Clock.h"
 

@@ -2,7 +2,7 @@
 
 #include "backend/record/DebugLogger.h"
 #include "backend/record/ExceptionText.h"
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 #include "backend/transport/BrivoConfig.h"
 #include "platform/runtime/BytePool.h"
 #include "platform/runtime/Delay.h"

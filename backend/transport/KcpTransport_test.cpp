@@ -3,7 +3,7 @@
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/TransportTestSupport.h"
 #include "backend/transport/testing/KcpTestSupport.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/kcp/Kcp.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/WorkerPool.h"

@@ -5,7 +5,7 @@
 #include "backend/record/BrivoObject.h"
 #include "backend/transport/BrivoConfig.h"
 #include "platform/engine/DataFolder.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/MemoryPreferences.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatcher.h"

@@ -1,8 +1,8 @@
 #include "backend/transport/UdpSocketWrapper.h"
 
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 #include "backend/transport/TransportTestSupport.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/WorkerPool.h"
 

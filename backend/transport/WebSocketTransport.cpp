@@ -3,7 +3,7 @@
 #include "backend/record/DebugLogger.h"
 #include "backend/record/ExceptionText.h"
 #include "backend/record/InvariantNumber.h"
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/EventWebSocketWrapper.h"
 #include "platform/runtime/Delay.h"

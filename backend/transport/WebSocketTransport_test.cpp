@@ -1,6 +1,6 @@
 #include "backend/transport/WebSocketTransport.h"
 
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 #include "backend/transport/TransportTestSupport.h"
 #include "tests/peers/TestCertificates.h"
 #include "tests/peers/WebSocketPeer.h"

@@ -1,7 +1,7 @@
 #include "game/app/CoroutineController.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/Ref.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/app/EventController.h"
 
 #include "platform/engine/Component.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/GameObject.h"
 
 #include <cxxabi.h>

@@ -1,7 +1,7 @@
 #include "platform/engine/BuiltinFiles.h"
 
 #include "platform/engine/DataFolder.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/Wildcard.h"
 #include "platform/runtime/SharedInstance.h"
 

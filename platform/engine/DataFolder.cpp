@@ -1,6 +1,6 @@
 #include "platform/engine/DataFolder.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/Wildcard.h"
 #include "platform/runtime/SharedInstance.h"
 

@@ -3,7 +3,7 @@
 #include "platform/engine/BuiltinFiles.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Device.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/Numeric.h"
 #include "platform/engine/RandomSource.h"
 #include "platform/engine/Resources.h"

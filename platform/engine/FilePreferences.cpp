@@ -1,6 +1,6 @@
 #include "platform/engine/FilePreferences.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "platform/engine/GameObject.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/Crypto.h"
 #include "platform/engine/DataFolder.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/runtime/SharedInstance.h"
 
 #include <openssl/evp.h>

@@ -1,7 +1,7 @@
 #include "platform/engine/SecretKeyStore.h"
 
 #include "platform/engine/DataFolder.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/MemoryPreferences.h"
 #include "platform/engine/RandomSource.h"
 #include "platform/engine/Resources.h"

@@ -1,6 +1,6 @@
 #include "platform/net/HttpClient.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/runtime/CancellationToken.h"
 #include "tests/peers/HttpHost.h"
 

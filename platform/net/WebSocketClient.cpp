@@ -1,7 +1,7 @@
 // Beast stays inside this file: the header has no Boost type.
 #include "platform/net/WebSocketClient.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/runtime/CancellationToken.h"
 
 #include <boost/asio/ip/tcp.hpp>

@@ -1,6 +1,6 @@
 #include "platform/net/WebSocketClient.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "tests/peers/TestCertificates.h"
 #include "tests/peers/WebSocketPeer.h"
 

@@ -1,6 +1,6 @@
 #include "platform/sdk/ProductAnalytics.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/sdk/Recorder.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "platform/sdk/RecordingProductAnalytics.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <gtest/gtest.h>
 

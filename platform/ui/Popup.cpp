@@ -1,6 +1,6 @@
 #include "platform/ui/Popup.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GameEvents.h"
 #include "platform/ui/Toggle.h"

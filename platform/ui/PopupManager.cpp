@@ -1,7 +1,7 @@
 #include "platform/ui/PopupManager.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/ui/Popup.h"
 
 namespace Corvel {

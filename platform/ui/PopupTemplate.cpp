@@ -1,6 +1,6 @@
 #include "platform/ui/PopupTemplate.h"
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Popup.h"

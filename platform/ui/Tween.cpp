@@ -1,7 +1,7 @@
 #include "platform/ui/Tween.h"
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TweenRunner.h"
 

@@ -5,7 +5,7 @@
 // (they take effect from the next Invoke). A listener that throws is logged at Exception level and
 // the next listener still runs. Main thread only.
 
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <cstdint>
 #include <exception>

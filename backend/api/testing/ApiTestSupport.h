@@ -11,7 +11,7 @@
 #include "backend/api/BrivoApiSender.h"
 #include "backend/record/BrivoObject.h"
 #include "backend/session/BrivoCommunicator.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <gtest/gtest.h>
 

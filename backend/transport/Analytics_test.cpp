@@ -1,9 +1,9 @@
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 
-#include "backend/session/testing/RecordingTracker.h"
+#include "backend/transport/testing/RecordingTracker.h"
 #include "backend/transport/BrivoConfig.h"
 #include "platform/engine/AppInfo.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/MemoryPreferences.h"
 
 #include <gmock/gmock.h>

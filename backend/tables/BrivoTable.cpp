@@ -1,8 +1,8 @@
-#include "backend/session/BrivoTable.h"
+#include "backend/tables/BrivoTable.h"
 
-#include "backend/session/TablesConfig.h"
-#include "backend/session/TablesLoader.h"
-#include "backend/session/TimedHttpGet.h"
+#include "backend/transport/TablesConfig.h"
+#include "backend/tables/TablesLoader.h"
+#include "backend/tables/TimedHttpGet.h"
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/Delay.h"
 

@@ -1,4 +1,4 @@
-#include "platform/net/MainThreadHttp.h"
+#include "platform/host/MainThreadHttp.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "backend/session/TimedHttpGet.h"
+#include "backend/tables/TimedHttpGet.h"
 
 #include <condition_variable>
 #include <memory>

@@ -29,7 +29,7 @@
 //
 // The naming helpers are static and safe from any thread.
 
-#include "backend/session/BrivoTable.h"
+#include "backend/tables/BrivoTable.h"
 #include "platform/runtime/CancellationToken.h"
 #include "platform/runtime/Clock.h"
 

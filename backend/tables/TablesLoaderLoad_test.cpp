@@ -1,6 +1,6 @@
-#include "backend/session/TablesLoader.h"
+#include "backend/tables/TablesLoader.h"
 
-#include "backend/session/testing/TableTestEnvironment.h"
+#include "backend/tables/testing/TableTestEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

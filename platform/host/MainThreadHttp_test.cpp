@@ -1,4 +1,4 @@
-#include "platform/net/MainThreadHttp.h"
+#include "platform/host/MainThreadHttp.h"
 
 #include "platform/runtime/testing/WaitUntil.h"
 #include "tests/peers/HttpHost.h"

@@ -1,7 +1,7 @@
-#include "backend/session/TablesConfig.h"
+#include "backend/transport/TablesConfig.h"
 
 #include "backend/transport/BrivoConfig.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/MemoryPreferences.h"
 
 #include <gmock/gmock.h>

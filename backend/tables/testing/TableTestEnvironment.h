@@ -8,14 +8,14 @@
 //   auto table = std::make_shared<BrivoTable<PrizeRow>>();
 //   table->LoadNow<PrizeWrapper>("Prizes", 5, {}, env.Sources());
 
-#include "backend/session/Analytics.h"
-#include "backend/session/BrivoTable.h"
-#include "backend/session/TablesConfig.h"
-#include "backend/session/testing/DeadlineClock.h"
-#include "backend/session/testing/RecordingTracker.h"
+#include "backend/transport/Analytics.h"
+#include "backend/tables/BrivoTable.h"
+#include "backend/transport/TablesConfig.h"
+#include "backend/tables/testing/DeadlineClock.h"
+#include "backend/transport/testing/RecordingTracker.h"
 #include "backend/transport/BrivoConfig.h"
 #include "platform/engine/BuiltinFiles.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 #include "platform/engine/TempFolder.h"
 #include "platform/runtime/Dispatcher.h"
 #include "tests/peers/HttpHost.h"

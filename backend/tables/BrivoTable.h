@@ -18,7 +18,7 @@
 
 #include "backend/record/BrivoObject.h"
 #include "backend/record/DebugLogger.h"
-#include "backend/session/BrivoTableItem.h"
+#include "backend/tables/BrivoTableItem.h"
 #include "platform/engine/BuiltinFiles.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/net/Gzip.h"

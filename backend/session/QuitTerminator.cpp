@@ -1,4 +1,4 @@
-#include "backend/transport/QuitTerminator.h"
+#include "backend/session/QuitTerminator.h"
 
 #include "backend/session/BrivoCommunicator.h"
 #include "platform/engine/Engine.h"

@@ -1,7 +1,7 @@
-#include "backend/session/TablesLoader.h"
+#include "backend/tables/TablesLoader.h"
 
 #include "backend/transport/BrivoConfig.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 //   ASSERT_EQ(tracker->Events().size(), 1u);
 //   EXPECT_EQ(tracker->Events()[0].EventType(), "Socket Start Connection");
 
-#include "backend/session/IAnalyticsTracker.h"
+#include "backend/transport/IAnalyticsTracker.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,8 +1,8 @@
-#include "backend/session/TablesConfig.h"
+#include "backend/transport/TablesConfig.h"
 
 #include "backend/record/InvariantNumber.h"
 #include "backend/transport/BrivoConfig.h"
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <atomic>
 #include <mutex>

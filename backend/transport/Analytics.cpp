@@ -1,4 +1,4 @@
-#include "backend/session/Analytics.h"
+#include "backend/transport/Analytics.h"
 
 #include "backend/record/SecretMask.h"
 #include "backend/transport/BrivoConfig.h"

@@ -21,7 +21,7 @@
 // from any thread.
 
 #include "backend/record/BrivoObject.h"
-#include "backend/session/IAnalyticsTracker.h"
+#include "backend/transport/IAnalyticsTracker.h"
 #include "platform/runtime/Dispatcher.h"
 
 #include <chrono>

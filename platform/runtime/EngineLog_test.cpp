@@ -1,4 +1,4 @@
-#include "platform/engine/EngineLog.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <gtest/gtest.h>
 
