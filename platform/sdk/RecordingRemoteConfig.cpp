@@ -18,7 +18,8 @@ RecordingRemoteConfig::RecordingRemoteConfig(std::shared_ptr<Recorder> recorder,
                                              std::string service)
     : recorder_(recorder ? std::move(recorder) : std::make_shared<Recorder>()),
       service_(std::move(service)),
-      threads_(std::move(clock)) {}
+      clock_(clock ? std::move(clock) : Clock::Default()),
+      threads_(clock_) {}
 
 RecordingRemoteConfig::~RecordingRemoteConfig() { Stop(); }
 
@@ -41,10 +42,25 @@ void RecordingRemoteConfig::ScriptFetch(FetchOutcome outcome, RemoteConfigValues
 
 void RecordingRemoteConfig::Answer(Clock::Duration delay, std::function<void()> fn) {
     if (delay == NEVER) return;
-    threads_.After(delay, [this, fn = std::move(fn)] {
+    const auto due = clock_->Now() + delay;
+    {
+        std::lock_guard lock(mutex_);
+        pending_.insert(due);
+    }
+    threads_.At(due, [this, due, fn = std::move(fn)] {
         fn();
+        {
+            std::lock_guard lock(mutex_);
+            pending_.erase(pending_.find(due));
+        }
         ++answers_;
     });
+}
+
+int RecordingRemoteConfig::AnswersDue() const {
+    const auto now = clock_->Now();
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::distance(pending_.begin(), pending_.upper_bound(now)));
 }
 
 void RecordingRemoteConfig::SendMessage(RemoteMessage message) {

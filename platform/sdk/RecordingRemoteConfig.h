@@ -11,8 +11,8 @@
 //   remote->ScriptFetch(FetchOutcome::Success, {{"abLeaderboard", "true"}}, 500ms);
 //   RemoteConfig::SetShared(remote);
 //
-// Answers() counts the completions that have returned, so a test can wait for a worker's
-// answer to be handled. Stop() (also run by the destructor) drops the answers not yet given and
+// Answers() counts the completions that have returned and AnswersDue() those whose delay has
+// passed but which have not returned yet, so a test can let the workers catch up with the clock. Stop() (also run by the destructor) drops the answers not yet given and
 // joins the fake's threads; an answer blocked in a hand-over to the main thread must be released
 // first (Dispatcher::Shutdown).
 
@@ -25,6 +25,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace Corvel::Sdk {
 
@@ -70,6 +71,7 @@ public:
     // The defaults last handed over.
     std::map<std::string, std::string> Defaults() const;
     int Answers() const { return answers_.load(); }
+    int AnswersDue() const;
     void Stop();
 
 private:
@@ -89,6 +91,8 @@ private:
     std::deque<FetchStep> fetches_;
     std::map<std::string, std::string> defaults_;
     std::atomic<int> answers_{0};
+    std::shared_ptr<Clock> clock_;
+    std::multiset<Clock::TimePoint> pending_;  // due times of the answers not yet returned
     ServiceThreads threads_;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/sdk/ServiceThreads.h"
 
-#include "platform/runtime/Delay.h"
 
 namespace Corvel::Sdk {
 
@@ -8,11 +7,11 @@ ServiceThreads::ServiceThreads(std::shared_ptr<Clock> clock) : clock_(clock ? st
 
 ServiceThreads::~ServiceThreads() { Stop(); }
 
-void ServiceThreads::After(Clock::Duration delay, std::function<void()> fn) {
+void ServiceThreads::At(Clock::TimePoint deadline, std::function<void()> fn) {
     std::lock_guard lock(mutex_);
     if (stopped_) return;
-    threads_.emplace_back([clock = clock_, token = cancel_.Token(), delay, fn = std::move(fn)] {
-        if (Delay(*clock, delay, token)) fn();
+    threads_.emplace_back([clock = clock_, token = cancel_.Token(), deadline, fn = std::move(fn)] {
+        if (!token.IsCancelled() && clock->SleepUntil(deadline, token)) fn();
     });
 }
 

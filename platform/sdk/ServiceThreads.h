@@ -1,6 +1,6 @@
 #pragma once
-// ServiceThreads: the worker threads on which an SDK stand-in answers. After(delay, fn) runs fn on
-// a thread of its own once `delay` has passed on the clock; destroying the object (or Stop) cancels
+// ServiceThreads: the worker threads on which an SDK stand-in answers. At(deadline, fn) runs fn on
+// a thread of its own once the clock has reached the deadline (After: `delay` from now); destroying the object (or Stop) cancels
 // the calls still waiting, which then never run, and joins every thread, so none outlives its
 // owner. A call already running is waited for: the owner must not be destroyed while such a call
 // waits for the thread that destroys it. Safe from any thread.
@@ -23,7 +23,8 @@ public:
     ServiceThreads(const ServiceThreads&) = delete;
     ServiceThreads& operator=(const ServiceThreads&) = delete;
 
-    void After(Clock::Duration delay, std::function<void()> fn);
+    void At(Clock::TimePoint deadline, std::function<void()> fn);
+    void After(Clock::Duration delay, std::function<void()> fn) { At(clock_->Now() + delay, std::move(fn)); }
     void Stop();
 
 private:
