@@ -115,8 +115,7 @@ void TestLogic::Start() {
 
     // A damaged built-in defaults file must not stop the start: the getters' defaults apply.
     BrivoObjectPtr defaults;
-    if (auto text = engine().GetBuiltinFiles() ? engine().GetBuiltinFiles()->ReadText(DEFAULTS_FILE)
-                                               : Corvel::BuiltinFiles::Current()->ReadText(DEFAULTS_FILE)) {
+    if (auto text = Corvel::BuiltinFiles::Current()->ReadText(DEFAULTS_FILE)) {
         try {
             defaults = BrivoObject::FromJSONString(*text);
         } catch (const std::exception& e) {
