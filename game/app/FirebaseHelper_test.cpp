@@ -1,7 +1,9 @@
 #include "game/app/FirebaseHelper.h"
 
 #include "game/app/testing/RemoteConfigTestSupport.h"
+#include "platform/engine/Component.h"
 #include "platform/engine/DataFolder.h"
+#include "platform/engine/GameObject.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,26 @@ TEST_F(FirebaseHelperTest, AFailingCallbackIsLoggedAndTheNextStillRunsOnce) {
     AdvanceTo(2.5);
     EXPECT_TRUE(world_.log().Contains("[FirebaseHelper] Exception in callback: boom"));
     EXPECT_EQ(runs.size(), 1u);
+}
+
+// A scene component listening for the end of initialisation.
+class Listener : public Component {
+public:
+    void OnInitialized(bool fetched) { runs.push_back(fetched); }
+    std::vector<bool> runs;
+};
+
+TEST_F(FirebaseHelperTest, TheSameMethodQueuedTwiceRunsOnceAndOneOfADestroyedObjectNotAtAll) {
+    auto& kept = world_.engine().CreateObject("Kept").AddComponent<Listener>();
+    auto& gone = world_.engine().CreateObject("Gone").AddComponent<Listener>();
+    FirebaseHelper::Init(*BrivoObject::Create(), FirebaseHelper::Callback::Bind<&Listener::OnInitialized>(kept));
+    FirebaseHelper::StopFetching(FirebaseHelper::Callback::Bind<&Listener::OnInitialized>(kept));
+    FirebaseHelper::StopFetching(FirebaseHelper::Callback::Bind<&Listener::OnInitialized>(gone));
+    world_.engine().Destroy(gone.gameObject());  // freed at the end of the next frame: never called
+    AdvanceTo(2.5);
+    ASSERT_TRUE(FirebaseHelper::Initialized());
+    EXPECT_EQ(kept.runs, std::vector<bool>{true});
+    EXPECT_TRUE(world_.log().Contains("[FirebaseHelper] FinishInitialization - Invoke callbacks 2"));
 }
 
 // ---- the fetch's completion on a worker and the hand-over to the main thread
