@@ -2,6 +2,7 @@
 
 #include "backend/record/ExceptionText.h"
 #include "backend/transport/Analytics.h"
+#include "game/app/AnalyticsReports.h"
 #include "game/app/FirebaseHelper.h"
 #include "game/app/TestLogic.h"
 #include "platform/engine/BuiltinFiles.h"
@@ -96,6 +97,13 @@ void AnalyticCore::Awake() {
     targets.TrackEvent = [](const std::string& name, const BrivoObjectPtr& properties) {
         if (auto* core = Instance()) core->TrackEvent(name, properties);
     };
+    auto& reports = AnalyticsReports::Targets();
+    reports.CastWindowShown = [](const std::string& type) {
+        if (auto* core = Instance()) core->CastWindowShown(type);
+    };
+    reports.CastError = [](const std::string& logh, const std::string& stackTrace) {
+        if (auto* core = Instance()) core->CastError(logh, stackTrace);
+    };
 }
 
 void AnalyticCore::OnEnable() {
@@ -133,6 +141,7 @@ void AnalyticCore::OnDestroy() {
         targets.SetTestName = nullptr;
         targets.InitAnalytics = nullptr;
         targets.TrackEvent = nullptr;
+        AnalyticsReports::Targets() = AnalyticsReports{};
     }
 }
 
