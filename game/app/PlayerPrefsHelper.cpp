@@ -113,6 +113,8 @@ void PlayerPrefsHelper::CastAllCalbacks() {
 
 Corvel::PopupTemplate PlayerPrefsHelper::DefaultNoSpacePopup() {
     return Corvel::PopupTemplate("NoSpacePopup", [](Corvel::Popup& popup) {
+        // Gone once hidden, so that a later failure shows the popup again.
+        popup.destroyOnHide = true;
         auto& message = Corvel::GameObject::Create("Message", &popup.gameObject());
         message.AddComponent<Corvel::Text>();
         message.AddComponent<LocalizableText>().value = "NO_SPACE_MESSAGE";

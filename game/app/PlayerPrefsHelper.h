@@ -57,7 +57,7 @@ public:
     static TimePoint DateTimeFromTimestamp(std::int64_t seconds);
 
     // The no-space popup the game uses: a localised message ("NO_SPACE_MESSAGE") and one button
-    // ("NO_SPACE_RETRY").
+    // ("NO_SPACE_RETRY"); it is destroyed when hidden.
     static Corvel::PopupTemplate DefaultNoSpacePopup();
 
 protected:
