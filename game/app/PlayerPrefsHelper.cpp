@@ -3,6 +3,7 @@
 #include "backend/record/ExceptionText.h"
 #include "game/app/AnalyticsReports.h"
 #include "game/app/LocalizableText.h"
+#include "game/app/SceneInstance.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Preferences.h"
@@ -18,10 +19,7 @@ using Corvel::Preferences;
 
 namespace {
 
-Corvel::Ref<PlayerPrefsHelper>& CachedInstance() {
-    static Corvel::Ref<PlayerPrefsHelper> instance;
-    return instance;
-}
+Corvel::Ref<PlayerPrefsHelper>& CachedInstance() { return SceneInstance<PlayerPrefsHelper>::Cached(); }
 
 bool Stuck(Preferences& prefs, const std::string& key, int value) {
     return prefs.HasKey(key) && prefs.GetInt(key, value == 0 ? 1 : 0) == value;
@@ -38,12 +36,7 @@ PlayerPrefsHelper::TimePoint UtcNow() {
 
 }  // namespace
 
-PlayerPrefsHelper* PlayerPrefsHelper::Instance() {
-    auto& cached = CachedInstance();
-    if (!cached)
-        if (auto* engine = Corvel::Engine::CurrentOrNull()) cached = engine->FindFirstOfType<PlayerPrefsHelper>();
-    return cached.Get();
-}
+PlayerPrefsHelper* PlayerPrefsHelper::Instance() { return SceneInstance<PlayerPrefsHelper>::Find(); }
 
 void PlayerPrefsHelper::Awake() {
     if (!CachedInstance()) CachedInstance() = this;

@@ -4,6 +4,7 @@
 #include "backend/transport/Analytics.h"
 #include "game/app/AnalyticsReports.h"
 #include "game/app/FirebaseHelper.h"
+#include "game/app/SceneInstance.h"
 #include "game/app/TestLogic.h"
 #include "platform/engine/BuiltinFiles.h"
 #include "platform/engine/Device.h"
@@ -26,10 +27,7 @@ using Corvel::Preferences;
 
 namespace {
 
-Corvel::Ref<AnalyticCore>& CachedInstance() {
-    static Corvel::Ref<AnalyticCore> instance;
-    return instance;
-}
+Corvel::Ref<AnalyticCore>& CachedInstance() { return SceneInstance<AnalyticCore>::Cached(); }
 
 constexpr const char* TRACK_ERROR_LOG = "[Brivo AnalyticsTracker] TrackError ";
 
@@ -63,12 +61,7 @@ AnalyticCore::Sources& AnalyticCore::Inputs() {
     return sources;
 }
 
-AnalyticCore* AnalyticCore::Instance() {
-    auto& cached = CachedInstance();
-    if (!cached)
-        if (auto* engine = Corvel::Engine::CurrentOrNull()) cached = engine->FindFirstOfType<AnalyticCore>();
-    return cached.Get();
-}
+AnalyticCore* AnalyticCore::Instance() { return SceneInstance<AnalyticCore>::Find(); }
 
 Corvel::Sdk::AnalyticsProperties AnalyticCore::ToProperties(const Corvel::BrivoMap& map) {
     Corvel::Sdk::AnalyticsProperties out;
