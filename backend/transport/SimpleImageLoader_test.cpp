@@ -239,13 +239,17 @@ TEST_P(ImageLoaderCacheRule, Holds) {
     ASSERT_TRUE(FramesUntil([&] { return second.called; }));
     Quiet();
     EXPECT_EQ(Downloads("c.png"), c.downloads);
-    if (c.downloads == 1) EXPECT_EQ(first.pixels, second.pixels) << "one texture";
+    if (c.downloads == 1) {
+        EXPECT_EQ(first.pixels, second.pixels) << "one texture";
+    }
     if (first.sprite) {
         EXPECT_EQ(first.sprite->width, 3);
         EXPECT_EQ(first.sprite->height, 2);
         EXPECT_EQ(first.sprite->pivot, SimpleImageLoader::SPRITE_PIVOT);
     }
-    if (first.sprite && second.sprite) EXPECT_EQ(first.sprite == second.sprite, c.sameSprite);
+    if (first.sprite && second.sprite) {
+        EXPECT_EQ(first.sprite == second.sprite, c.sameSprite);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
