@@ -165,8 +165,8 @@ Wait SimpleImageLoader::UntilDone(std::shared_ptr<DownloadResult> result) {
     return WaitUntil([result = std::move(result)] { return result->done; });
 }
 
-// Kept free of lambdas and temporaries with captures: the compiler's coroutine lowering
-// mishandles those, so the steps that need them live in plain functions.
+// The capturing lambdas live in the plain functions above: GCC 12 (Debian 12) mislays a local
+// that a lambda inside a coroutine captures by value when a co_await operand captures it too.
 Routine SimpleImageLoader::Download(Ptr self) {
     // Ends the bookkeeping also when the engine stops the routine early.
     ReleaseAtEnd releaseAtEnd{self};
