@@ -79,6 +79,20 @@ TEST_F(ImageLoaderTest, TwoLoadsOfOneUrlMakeOneDownloadAndBothGetTheSamePictureO
     EXPECT_EQ(SimpleImageLoader::CachedTexture(url), nullptr) << "cache was off";
 }
 
+TEST_F(ImageLoaderTest, AJpegPictureBecomesASpriteOfItsSize) {
+    RgbaImage image{8, 5, std::vector<std::uint8_t>(8 * 5 * 4, 255)};
+    auto jpeg = EncodeJpeg(image, 90);
+    host.SetFile("/p/a.jpg", std::string(jpeg.begin(), jpeg.end()), "image/jpeg");
+    SpritePtr sprite;
+    ASSERT_TRUE(SimpleImageLoader::LoadSprite(host.Url("/p/a.jpg"), [&](const SpritePtr& s) { sprite = s; }, true));
+    ASSERT_TRUE(FramesUntil([&] { return sprite != nullptr; }));
+    EXPECT_EQ(sprite->width, 8);
+    EXPECT_EQ(sprite->height, 5);
+    ASSERT_TRUE(sprite->rgba);
+    EXPECT_EQ(sprite->rgba->size(), 8u * 5u * 4u);
+    EXPECT_EQ(SimpleImageLoader::CachedSprite(host.Url("/p/a.jpg")), sprite);
+}
+
 TEST_F(ImageLoaderTest, ACallbackThatThrowsIsLoggedAndTheJoinedOnesStillGetThePicture) {
     const std::string url = Picture("a.png");
     int joinedCalls = 0;
