@@ -2,8 +2,8 @@
 // SimpleImageLoader: downloads a picture from an http(s) URL and hands it to a callback as a
 // texture (the decoded RGBA picture) or as a sprite covering the whole texture.
 //
-// - Process-wide caches of textures and sprites by URL (never emptied). A cached picture is handed
-//   over inside the call, and the call returns none.
+// - Process-wide caches of textures and sprites by URL (never emptied). A load with `cache` set
+//   whose picture is cached gets it inside the call, and the call returns none.
 // - Loads of a URL whose download is running join it: one download, every callback gets the same
 //   texture, the owner's first.
 // - At most MAX_LOADERS_COUNT downloads run at once; the others wait, testing once per frame.
@@ -18,7 +18,7 @@
 //   and frees its slot (only when it had taken one).
 //
 // The downloads run as routines of components on one kept object, "[SimpleImageLoader]", of
-// Engine::Current(). Callbacks run on the main thread, in a frame after the call; a callback
+// Engine::Current(). Other callbacks run on the main thread, in a frame after the call; a callback
 // that throws is logged and the others still run. Main thread only; decoding runs on the worker
 // that received the bytes.
 
