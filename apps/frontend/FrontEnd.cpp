@@ -116,7 +116,13 @@ int FrontEnd::Run() {
     }
     using Clock = std::chrono::steady_clock;
     auto previous = Clock::now();
+    int frames = 0;
     while (!Closed()) {
+        if (options_.closeAfterFrames > 0 && ++frames == options_.closeAfterFrames) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
         const auto now = Clock::now();
         // A long stall (a debugger, a dragged window) counts as a tenth of a second at most.
         const double dt = std::min(std::chrono::duration<double>(now - previous).count(), 0.1);

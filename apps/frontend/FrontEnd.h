@@ -32,6 +32,8 @@ struct FrontEndOptions {
     bool softwareRenderer = false;
     std::optional<std::filesystem::path> screenshotFolder;
     std::vector<int> screenshotFrames{1, 2, 3, 30, 60};
+    // Above 0: the window's quit event is posted after that many frames (a scripted close).
+    int closeAfterFrames = 0;
 };
 
 class FrontEnd {

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -27,14 +25,9 @@ class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EngineLog::SetEcho(false);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        FrontEndOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.softwareRenderer = true;
-        front = std::make_unique<FrontEnd>(world.engine(), options);
         std::string error;
-        ASSERT_TRUE(front->Open(error)) << error;
+        front = OpenHeadless(world.engine(), kWidth, kHeight, error);
+        ASSERT_NE(front, nullptr) << error;
         root = &world.engine().CreateObject("Canvas");
         auto& canvas = root->AddComponent<Canvas>();
         canvas.scaleMode = CanvasScaleMode::ConstantPixelSize;
@@ -48,13 +41,7 @@ protected:
         world.RunFrame();
         front->Draw();
         auto image = front->Capture();
-        // Kept for a person to look at when a check fails.
-        if (const char* dir = std::getenv("CORVEL_SCREENSHOT_DIR")) {
-            const auto png = EncodePng(image);
-            std::ofstream(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                              ".png", std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        }
+        KeepForViewing(image, ::testing::UnitTest::GetInstance()->current_test_info()->name());
         return image;
     }
 

@@ -116,19 +116,27 @@ void SdlInput::MouseUp(Vector2 windowPoint) {
 void SdlInput::Wheel(Vector2 windowPoint, float notches) {
     lastWheel_ = now_;
     pendingNotches_ += notches;
-    if (pinching_) return;
+    if (pinching_ || restartIn_ > 0) return;
     auto& touches = TouchInput::Of(engine_);
     // The mouse finger is lifted (not as a tap) while two fingers pinch.
     if (mouseDown_) touches.CancelTouch(kMouseFinger);
     pinchCentre_ = ToScreen(windowPoint);
-    pinchDistance_ = kPinchStartDistance;
-    touches.BeginPinch(pinchCentre_, pinchDistance_);
+    BeginWheelPinch(notches > 0 ? kPinchMinDistance : kPinchMaxDistance);
+}
+
+void SdlInput::BeginWheelPinch(float distance) {
+    pinchDistance_ = distance;
+    TouchInput::Of(engine_).BeginPinch(pinchCentre_, pinchDistance_);
     pinching_ = true;
     pinchBegunThisFrame_ = true;
 }
 
 void SdlInput::BeforeFrame(double now) {
     now_ = now;
+    if (restartIn_ > 0) {
+        if (--restartIn_ == 0) BeginWheelPinch(restartDistance_);
+        return;
+    }
     if (!pinching_) return;
     auto& touches = TouchInput::Of(engine_);
     // The fingers rest for the frame they went down in, so the first notch is seen as a change.
@@ -137,8 +145,18 @@ void SdlInput::BeforeFrame(double now) {
         return;
     }
     if (pendingNotches_ != 0) {
-        pinchDistance_ = std::max(2.0f, pinchDistance_ + pendingNotches_ * kPinchStepPerNotch);
-        pendingNotches_ = 0;
+        // One notch a frame, so every step is seen by the frame's pinch sample.
+        const float notch = pendingNotches_ > 0 ? std::min(pendingNotches_, 1.0f) : std::max(pendingNotches_, -1.0f);
+        const float next = pinchDistance_ + notch * kPinchStepPerNotch;
+        if (next > kPinchMaxDistance || next < kPinchMinDistance) {
+            touches.EndPinch();
+            pinching_ = false;
+            restartIn_ = 2;
+            restartDistance_ = notch > 0 ? kPinchMinDistance : kPinchMaxDistance;
+            return;
+        }
+        pendingNotches_ -= notch;
+        pinchDistance_ = next;
         touches.MovePinch(pinchCentre_, pinchDistance_);
         return;
     }

@@ -3,8 +3,9 @@
 // - Left mouse button: a touch of finger 0 (down, moves while held, up; a short one is a tap);
 //   the control under it is pressed (a button clicks and a toggle flips when released over the
 //   same control, a slider follows the pointer, an input field takes the keyboard).
-// - Mouse wheel: a pinch made of two synthetic touches around the pointer, spread or closed by
-//   each notch from the next frame on, lifted when the wheel has rested for a quarter second.
+// - Mouse wheel: a pinch made of two synthetic touches around the pointer, spread (wheel up) or
+//   closed by each notch from the next frame on, lifted when the wheel has rested for a quarter
+//   second.
 // - Keyboard text, Backspace and Return go to the focused input field.
 // - A new window size becomes the screen size; closing the window quits the engine.
 // Main thread only.
@@ -25,8 +26,10 @@ class Engine;
 
 class SdlInput {
 public:
-    static constexpr float kPinchStartDistance = 80;   // pixels between the two fingers
-    static constexpr float kPinchStepPerNotch = 30;     // pixels of spread per wheel notch
+    // The fingers stay within this spread (pixels) around the pointer, so both stay on what is
+    // under it: a pinch that would leave it is lifted and a new one starts at the other end.
+    static constexpr float kPinchMinDistance = 20, kPinchMaxDistance = 180;
+    static constexpr float kPinchStepPerNotch = 40;     // pixels of spread per wheel notch
     static constexpr double kPinchRestSeconds = 0.25;   // wheel rest that lifts the fingers
 
     explicit SdlInput(Engine& engine) : engine_(engine) {}
@@ -53,6 +56,7 @@ private:
     Vector2 ToScreen(Vector2 windowPoint) const;
     GameObject* FrontHit(Vector2 screen) const;
     void Focus(InputField* field);
+    void BeginWheelPinch(float distance);
 
     Engine& engine_;
     bool quit_ = false;
@@ -68,6 +72,10 @@ private:
     Vector2 pinchCentre_;
     float pinchDistance_ = 0;
     float pendingNotches_ = 0;
+    // Frames until a lifted pinch starts again (the view must see a frame without fingers, or it
+    // would take the new spread for a change of the old one), and the spread it starts at.
+    int restartIn_ = 0;
+    float restartDistance_ = 0;
     double lastWheel_ = 0;
 };
 

@@ -141,7 +141,10 @@ void SdlRenderer::Draw(const ImageCommand& image) {
         const Vector2 centre = (image.quad[0] + image.quad[2]) / 2;
         const SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
         if (Upright(image.quad)) {
-            SDL_RenderCopyF(renderer_, texture, &src, &dst);
+            // Edges snapped to whole pixels, so the patches of a sliced panel meet without seams.
+            const float x0 = std::round(image.quad[0].x), y0 = std::round(image.quad[0].y);
+            const SDL_FRect snapped{x0, y0, std::round(image.quad[2].x) - x0, std::round(image.quad[2].y) - y0};
+            if (snapped.w > 0 && snapped.h > 0) SDL_RenderCopyF(renderer_, texture, &src, &snapped);
         } else {
             const double degrees = std::atan2(top.y, top.x) * 180 / std::numbers::pi;
             SDL_RenderCopyExF(renderer_, texture, &src, &dst, degrees, nullptr, SDL_FLIP_NONE);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 namespace Corvel::TestScene {
 
@@ -39,6 +40,25 @@ SpritePtr FramedSprite(int size, int border, Color frame, Color fill) {
     const float b = static_cast<float>(border);
     sprite->border = {b, b, b, b};
     return sprite;
+}
+
+std::unique_ptr<FrontEnd> OpenHeadless(Engine& engine, int width, int height, std::string& error) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    FrontEndOptions options;
+    options.width = width;
+    options.height = height;
+    options.softwareRenderer = true;
+    auto front = std::make_unique<FrontEnd>(engine, options);
+    if (!front->Open(error)) return nullptr;
+    return front;
+}
+
+void KeepForViewing(const RgbaImage& image, const std::string& name) {
+    const char* folder = std::getenv("CORVEL_SCREENSHOT_DIR");
+    if (!folder || !*folder) return;
+    const auto png = EncodePng(image);
+    std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 Rgba PixelAt(const RgbaImage& image, int x, int y) {

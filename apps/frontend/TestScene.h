@@ -2,6 +2,7 @@
 // Helpers for the front end's tests and benchmarks: UI elements made in one call and pixel checks
 // by meaning (how much of a region is near a colour).
 
+#include "apps/frontend/FrontEnd.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ImageCodec.h"
 #include "platform/ui/Image.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Sprite.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Corvel::TestScene {
@@ -20,6 +22,13 @@ Image& ColouredImage(const std::string& name, GameObject* parent, Vector2 positi
 
 // A square sprite `size` pixels wide: `border` pixels of frame colour around a fill colour.
 SpritePtr FramedSprite(int size, int border, Color frame, Color fill);
+
+// The front end on SDL's dummy video driver with the software renderer (as the screenshot mode
+// runs), a window of width x height; nullptr with `error` set when it cannot start.
+std::unique_ptr<FrontEnd> OpenHeadless(Engine& engine, int width, int height, std::string& error);
+// Writes the image as <folder>/<name>.png when the environment names a folder in
+// CORVEL_SCREENSHOT_DIR, for a person to look at.
+void KeepForViewing(const RgbaImage& image, const std::string& name);
 
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 255;
