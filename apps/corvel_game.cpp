@@ -2,7 +2,7 @@
 // built-in level. Without a display it says so in one line, writes screenshots of its first
 // frames into a folder that the line names, and ends.
 //
-//   corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH]
+//   corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH] [--accelerated]
 
 #include "apps/frontend/FrontEnd.h"
 #include "apps/game/LevelView.h"
@@ -33,7 +33,7 @@ bool HasDisplay() {
 }
 
 int Usage() {
-    std::cerr << "usage: corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH]\n";
+    std::cerr << "usage: corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH] [--accelerated]\n";
     return 2;
 }
 
@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
             options.screenshotFolder = argv[++i];
         } else if (arg == "--close-after-frames" && i + 1 < argc) {
             options.closeAfterFrames = std::atoi(argv[++i]);
+        } else if (arg == "--accelerated") {
+            options.accelerated = true;
         } else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width < 64 ||
                 options.height < 64)
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     LevelView::Build(engine, std::move(*content));
+    const bool window = !options.screenshotFolder;
     const int code = front.Run();
-    EngineLog::Log(engine.IsQuitting() ? "[corvel-game] quit, window closed" : "[corvel-game] window closed");
+    if (window) EngineLog::Log(engine.IsQuitting() ? "[corvel-game] quit, window closed" : "[corvel-game] window closed");
     return code;
 }

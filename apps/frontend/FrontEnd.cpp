@@ -27,6 +27,9 @@ FrontEnd::~FrontEnd() {
 }
 
 bool FrontEnd::Open(std::string& error) {
+    // The software renderer draws into the window's own framebuffer: no GL library is loaded,
+    // which keeps the idle window small, and the window runs the screenshot mode's path.
+    if (!options_.accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start the video: ") + SDL_GetError();
         return false;
@@ -44,7 +47,7 @@ bool FrontEnd::Open(std::string& error) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
-    const bool software = options_.softwareRenderer || options_.screenshotFolder.has_value();
+    const bool software = !options_.accelerated || options_.screenshotFolder.has_value();
     renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
     if (!renderer_ && !software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {

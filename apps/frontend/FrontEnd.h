@@ -29,7 +29,9 @@ namespace Corvel {
 struct FrontEndOptions {
     int width = 1280, height = 720;
     std::string title = "Corvel";
-    bool softwareRenderer = false;
+    // The window draws with the software renderer unless asked for the GPU's (the screenshot
+    // mode always uses the software one).
+    bool accelerated = false;
     std::optional<std::filesystem::path> screenshotFolder;
     std::vector<int> screenshotFrames{1, 2, 3, 30, 60};
     // Above 0: the window's quit event is posted after that many frames (a scripted close).

@@ -39,7 +39,8 @@ bool TurnedRectangle(const Quad& q) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SdlFonts& fonts) : renderer_(renderer), fonts_(fonts) {
     const std::uint8_t white[4] = {255, 255, 255, 255};
-    white_ = Upload(white, 1, 1);
+    bool opaque = false;
+    white_ = Upload(white, 1, 1, opaque);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -49,20 +50,25 @@ SdlRenderer::~SdlRenderer() {
     if (white_) SDL_DestroyTexture(white_);
 }
 
-SDL_Texture* SdlRenderer::Upload(const std::uint8_t* rgba, int width, int height) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+SDL_Texture* SdlRenderer::Upload(const std::uint8_t* rgba, int width, int height, bool& opaque) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) {
         EngineLog::Error(std::string("[Renderer] cannot make a texture: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    std::vector<std::uint8_t> native(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, SDL_PIXELFORMAT_ARGB8888, native.data(), width * 4);
+    SDL_UpdateTexture(t, nullptr, native.data(), width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    opaque = true;
+    for (std::size_t i = 3; i < native.size() / 4 * 4 && opaque; i += 4) opaque = rgba[i] == 255;
     return t;
 }
 
-SDL_Texture* SdlRenderer::TextureFor(const TextureRef& ref, int& width, int& height) {
+SDL_Texture* SdlRenderer::TextureFor(const TextureRef& ref, int& width, int& height, bool& opaque) {
     if (ref.Empty()) {
         width = height = 1;
+        opaque = true;
         return white_;
     }
     const void* key = ref.sprite ? static_cast<const void*>(ref.sprite.get())
@@ -91,9 +97,10 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& ref, int& width, int& hei
         if (ref.target) {
             c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
             if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+            c.opaque = true;  // cleared to an opaque colour before every frame's filming
             c.owner = ref.target;
         } else {
-            c.texture = Upload(pixels, w, h);
+            c.texture = Upload(pixels, w, h, c.opaque);
             if (c.texture) SDL_SetTextureUserData(c.texture, const_cast<std::uint8_t*>(pixels));
             c.owner = ref.sprite ? std::shared_ptr<const void>(ref.sprite) : std::shared_ptr<const void>(ref.picture);
         }
@@ -103,6 +110,7 @@ SDL_Texture* SdlRenderer::TextureFor(const TextureRef& ref, int& width, int& hei
     it->second.lastUsed = frame_;
     width = it->second.width;
     height = it->second.height;
+    opaque = it->second.opaque;
     return it->second.texture;
 }
 
@@ -121,9 +129,22 @@ void SdlRenderer::Execute(const DrawList& list, Color background) {
 
 void SdlRenderer::Draw(const ImageCommand& image) {
     int tw = 0, th = 0;
-    SDL_Texture* texture = TextureFor(image.texture, tw, th);
+    bool opaque = false;
+    SDL_Texture* texture = TextureFor(image.texture, tw, th, opaque);
     if (!texture) return;
     const SDL_Color c = ToSdl(image.color);
+    // A plain upright rectangle is a fill.
+    if (texture == white_ && Upright(image.quad)) {
+        const float x0 = std::round(image.quad[0].x), y0 = std::round(image.quad[0].y);
+        const SDL_FRect r{x0, y0, std::round(image.quad[2].x) - x0, std::round(image.quad[2].y) - y0};
+        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRectF(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    // Opaque pixels at full opacity are copied, not blended.
+    SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const Quad& uv = image.uv;
     const bool uprightUv = Upright({Vector2{uv[0].x * 1000, uv[0].y * 1000}, {uv[1].x * 1000, uv[1].y * 1000},
                                     {uv[2].x * 1000, uv[2].y * 1000}, {uv[3].x * 1000, uv[3].y * 1000}});
@@ -164,13 +185,15 @@ void SdlRenderer::Triangles(SDL_Texture* texture, const std::vector<Vertex>& ver
     if (texture) {
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     SDL_RenderGeometry(renderer_, texture == white_ ? nullptr : texture, out.data(), static_cast<int>(out.size()), nullptr, 0);
 }
 
 void SdlRenderer::Draw(const MeshCommand& mesh) {
     int tw = 0, th = 0;
-    SDL_Texture* texture = TextureFor(mesh.texture, tw, th);
+    bool opaque = false;
+    SDL_Texture* texture = TextureFor(mesh.texture, tw, th, opaque);
     if (texture) Triangles(texture, mesh.vertices);
 }
 
@@ -225,7 +248,8 @@ void SdlRenderer::Draw(const TargetCommand& target) {
         TextureRef ref;
         ref.target = target.target;
         int w = 0, h = 0;
-        texture = TextureFor(ref, w, h);
+        bool opaque = false;
+        texture = TextureFor(ref, w, h, opaque);
         if (!texture) return;
     }
     SDL_SetRenderTarget(renderer_, texture);

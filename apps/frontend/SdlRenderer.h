@@ -37,10 +37,13 @@ private:
         std::int64_t lastUsed = 0;
         std::weak_ptr<const void> owner;  // the model's object the texture was made from
         int width = 0, height = 0;
+        bool opaque = false;  // every pixel fully opaque: drawn without blending when not faded
     };
 
-    SDL_Texture* TextureFor(const TextureRef& ref, int& width, int& height);
-    SDL_Texture* Upload(const std::uint8_t* rgba, int width, int height);
+    SDL_Texture* TextureFor(const TextureRef& ref, int& width, int& height, bool& opaque);
+    // A texture in the renderer's own pixel format (the software blitter then copies rows as they
+    // are); `opaque` says whether every pixel is.
+    SDL_Texture* Upload(const std::uint8_t* rgba, int width, int height, bool& opaque);
     void Draw(const ImageCommand& image);
     void Draw(const MeshCommand& mesh);
     void Draw(const TextCommand& text);

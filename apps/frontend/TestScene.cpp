@@ -47,7 +47,6 @@ std::unique_ptr<FrontEnd> OpenHeadless(Engine& engine, int width, int height, st
     FrontEndOptions options;
     options.width = width;
     options.height = height;
-    options.softwareRenderer = true;
     auto front = std::make_unique<FrontEnd>(engine, options);
     if (!front->Open(error)) return nullptr;
     return front;
