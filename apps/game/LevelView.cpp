@@ -48,6 +48,18 @@ Image& Panel(const char* name, GameObject& parent, const SpritePtr& sprite, Colo
     return image;
 }
 
+// Stretches `rect` across its parent along the bottom (edge 0) or top (edge 1), `height` tall,
+// `sideInset` in from the sides and `edgeInset` from that edge.
+void DockAlongEdge(RectTransform& rect, float edge, float height, float sideInset, float edgeInset) {
+    rect.useAnchors = true;
+    rect.anchorMin = {0, edge};
+    rect.anchorMax = {1, edge};
+    rect.pivot = {0.5f, edge};
+    rect.size.y = height;
+    rect.left = rect.right = sideInset;
+    rect.anchoredPosition.y = edge > 0 ? -edgeInset : edgeInset;
+}
+
 }  // namespace
 
 LevelView LevelView::Build(Engine& engine, LevelContent content) {
@@ -86,14 +98,7 @@ LevelView LevelView::Build(Engine& engine, LevelContent content) {
 
     const auto panelSprite = UiArt::RoundedPanel(64, 24);
     auto& bar = Panel("TopBar", canvasObject, panelSprite, kBar);
-    auto& barRect = RectOf(bar.gameObject());
-    barRect.useAnchors = true;
-    barRect.anchorMin = {0, 1};
-    barRect.anchorMax = {1, 1};
-    barRect.pivot = {0.5f, 1};
-    barRect.size.y = 150;
-    barRect.left = barRect.right = 30;
-    barRect.top = 30;
+    DockAlongEdge(RectOf(bar.gameObject()), 1, 150, 30, 30);
     auto& title = Label("Title", bar.gameObject(), "Level " + std::to_string(content.fileNumber), 60, TextAnchor::MiddleLeft);
     title.fontStyle = FontStyle::Bold;
     RectOf(title.gameObject()).StretchToParent();
@@ -134,14 +139,7 @@ LevelView LevelView::Build(Engine& engine, LevelContent content) {
                        TextAnchor::MiddleCenter);
     hint.wrap = true;
     hint.color = {0.78f, 0.83f, 0.9f, 1};
-    auto& hintRect = RectOf(hint.gameObject());
-    hintRect.useAnchors = true;
-    hintRect.anchorMin = {0, 0};
-    hintRect.anchorMax = {1, 0};
-    hintRect.pivot = {0.5f, 0};
-    hintRect.size.y = 140;
-    hintRect.left = hintRect.right = 60;
-    hintRect.bottom = 30;
+    DockAlongEdge(RectOf(hint.gameObject()), 0, 140, 60, 30);
 
     // ---- the level session's stand-in, then the picture view and the hit test that find it
     auto& sessionObject = engine.CreateObject("LevelSession");
