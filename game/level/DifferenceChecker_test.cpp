@@ -1,5 +1,7 @@
 #include "game/level/DifferenceChecker.h"
 
+#include "game/level/LevelTuning.h"
+
 #include "game/level/testing/FakeNeighbours.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/SpriteRenderer.h"
@@ -234,6 +236,24 @@ TEST(DifferenceChecker, TheEarliestZoneDecidesAndAFoundZoneCostsNothing) {
     EXPECT_TRUE(s.level().shapes[1].hasFinded);
     s.TapPicture({700, 50});  // outside every zone
     EXPECT_EQ(s.trace, (Trace{"WriteZone 1", "ShowMark 1", "OnFindClick", "OnMissClick"}));
+}
+
+TEST(DifferenceChecker, WithFoundZoneMissclickOnATapInAFoundZoneIsAMiss) {
+    LevelTuning::SetSource([](std::string_view key, bool def) { return key == "found_zone_missclick" ? true : def; });
+    PlayScreen s({FileRect(0, 0, 100, 100), FileRect(200, 0, 300, 100)});
+    const Vector2 zone0{50, 450};
+    s.TapPicture(zone0);
+    s.trace.clear();
+    s.TapPicture(zone0);
+    EXPECT_EQ(s.trace, Trace{"OnMissClick"});
+    // Not during the tutorial's zoom step, and not while locked.
+    s.tutorial->inZoom = true;
+    s.TapPicture(zone0);
+    s.tutorial->inZoom = false;
+    s.controller->OnHintSet.Raise(1);
+    s.TapPicture(zone0);
+    EXPECT_EQ(s.trace, Trace{"OnMissClick"});
+    LevelTuning::SetSource(nullptr);
 }
 
 TEST(DifferenceChecker, TheLockFollowsTheControllersEvents) {
