@@ -26,10 +26,7 @@ void PictureMover::Start() {
 }
 
 void PictureMover::OnDestroy() {
-    if (auto* lc = subscribed_.Get()) {
-        lc->OnHintSet.RemoveOwner(this);
-        lc->OnAllHintUsed.RemoveOwner(this);
-    }
+    if (auto* lc = subscribed_.Get()) lc->Unsubscribe(this);
 }
 
 void PictureMover::HandleOnHintSet(int) { isLocked = true; }

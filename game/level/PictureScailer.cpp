@@ -24,10 +24,7 @@ void PictureScailer::Start() {
 }
 
 void PictureScailer::OnDestroy() {
-    if (auto* lc = subscribed_.Get()) {
-        lc->OnHintSet.RemoveOwner(this);
-        lc->OnAllHintUsed.RemoveOwner(this);
-    }
+    if (auto* lc = subscribed_.Get()) lc->Unsubscribe(this);
 }
 
 void PictureScailer::SetToDefault() {
