@@ -204,7 +204,7 @@ TEST(DifferenceChecker, ConvertTapAgreesWithWhatTheCameraShows) {
 
 TEST(DifferenceChecker, TapsOnEitherPictureFindTheZoneUnderThemAtAnyZoom) {
     // File y downwards: the zone covers picture y 350..450.
-    PlayScreen s({FileRect(100, 50, 200, 150), FileRect(600, 300, 700, 400)});
+    PlayScreen s({FileRect(100, 50, 200, 150), FileRect(600, 300, 700, 400), FileRect(300, 300, 360, 360)});
     s.TapPicture({150, 400}, 1);
     EXPECT_TRUE(s.level().shapes[0].hasFinded);
 
@@ -214,7 +214,12 @@ TEST(DifferenceChecker, TapsOnEitherPictureFindTheZoneUnderThemAtAnyZoom) {
     s.cam1->gameObject().transform().localPosition = {45, 23.5f, -10};
     s.Tap(PlayScreen::kPictureCentre[0] + Vector2{800, 80} - Vector2{400, 250} - Vector2{1, 0});
     EXPECT_TRUE(s.level().shapes[1].hasFinded);
-    EXPECT_EQ(s.trace, (Trace{"WriteZone 0", "ShowMark 0", "OnFindClick", "WriteZone 1", "ShowMark 1", "OnFindClick"}));
+    // The second picture goes through the same view: picture point (330, 170) of zone 2 sits at
+    // input (330 - 450, 170 - 235) / 0.5 + (400, 250) = (160, 120) of its rectangle.
+    s.Tap(PlayScreen::kPictureCentre[1] + Vector2{160, 120} - Vector2{400, 250});
+    EXPECT_TRUE(s.level().shapes[2].hasFinded);
+    EXPECT_EQ(s.trace, (Trace{"WriteZone 0", "ShowMark 0", "OnFindClick", "WriteZone 1", "ShowMark 1", "OnFindClick",
+                              "WriteZone 2", "ShowMark 2", "OnFindClick"}));
     EXPECT_NEAR(s.checker->cameraPos.x, 450, 1e-3);
     EXPECT_NEAR(s.checker->cameraPos.y, 235, 1e-3);
 }
