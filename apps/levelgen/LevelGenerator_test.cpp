@@ -31,21 +31,6 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {
     return {t.begin(), t.end()};
 }
 
-struct PathBox {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-};
-
-PathBox BoxOf(const Shape& s) {
-    PathBox b;
-    for (std::size_t i = 0; i + 1 < s.path.size(); i += 2) {
-        b.x0 = std::min(b.x0, s.path[i]);
-        b.x1 = std::max(b.x1, s.path[i]);
-        b.y0 = std::min(b.y0, s.path[i + 1]);
-        b.y1 = std::max(b.y1, s.path[i + 1]);
-    }
-    return b;
-}
-
 // What the game requires of one level's three files, checked on the files alone.
 void ExpectPlayableLevel(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
                          const std::string& shapesJson, const std::string& what) {
@@ -62,13 +47,13 @@ void ExpectPlayableLevel(const std::vector<std::uint8_t>& first, const std::vect
     EXPECT_GE(shapes->size(), 5u) << what;
     EXPECT_LE(shapes->size(), 7u) << what;
     for (std::size_t i = 0; i < shapes->size(); ++i) {
-        const PathBox a = BoxOf((*shapes)[i]);
+        const ZoneBox a = ZoneBounds((*shapes)[i]);
         EXPECT_GE(a.x0, 0) << what;
         EXPECT_GE(a.y0, 0) << what;
         EXPECT_LE(a.x1, 800) << what;
         EXPECT_LE(a.y1, 500) << what;
         for (std::size_t j = i + 1; j < shapes->size(); ++j) {
-            const PathBox b = BoxOf((*shapes)[j]);
+            const ZoneBox b = ZoneBounds((*shapes)[j]);
             EXPECT_TRUE(a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0)
                 << what << ": zones " << i << " and " << j << " overlap";
         }
@@ -152,7 +137,7 @@ TEST(LevelGenerator, TheSelfCheckRefusesWhatAPlayerWouldNotSee) {
 
     // A zone moved away from its difference holds no change, and the change is now outside.
     auto moved = shapes;
-    const PathBox b = BoxOf(moved[0]);
+    const ZoneBox b = ZoneBounds(moved[0]);
     const float dy = b.y0 > 250 ? -(b.y1 - b.y0) - 20 : (b.y1 - b.y0) + 20;
     for (std::size_t i = 1; i < moved[0].path.size(); i += 2) moved[0].path[i] += dy;
     std::string error;

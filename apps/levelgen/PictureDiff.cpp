@@ -7,13 +7,8 @@
 
 namespace LevelGen {
 
-namespace {
-struct Bounds {
-    float x0, y0, x1, y1;  // file coordinates
-};
-
-Bounds PathBounds(const Shape& s) {
-    Bounds b{1e9f, 1e9f, -1e9f, -1e9f};
+ZoneBox ZoneBounds(const Shape& s) {
+    ZoneBox b{1e9f, 1e9f, -1e9f, -1e9f};
     for (std::size_t i = 0; i + 1 < s.path.size(); i += 2) {
         b.x0 = std::min(b.x0, s.path[i]);
         b.x1 = std::max(b.x1, s.path[i]);
@@ -22,7 +17,6 @@ Bounds PathBounds(const Shape& s) {
     }
     return b;
 }
-}  // namespace
 
 DiffReport ComparePictures(const Corvel::RgbaImage& a, const Corvel::RgbaImage& b, std::vector<Shape> zones,
                            const DiffLimits& limits) {
@@ -32,10 +26,10 @@ DiffReport ComparePictures(const Corvel::RgbaImage& a, const Corvel::RgbaImage& 
         report.worstOutside = 255;
         return report;
     }
-    std::vector<Bounds> bounds;
+    std::vector<ZoneBox> bounds;
     for (auto& z : zones) {
         if (z.points.empty()) z.ExtractPoints();
-        bounds.push_back(PathBounds(z));
+        bounds.push_back(ZoneBounds(z));
     }
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
@@ -45,7 +39,7 @@ DiffReport ComparePictures(const Corvel::RgbaImage& a, const Corvel::RgbaImage& 
             const float fx = x + 0.5f, fy = y + 0.5f;
             int zone = -1;
             for (std::size_t z = 0; z < zones.size() && zone < 0; ++z) {
-                const Bounds& bb = bounds[z];
+                const ZoneBox& bb = bounds[z];
                 if (fx < bb.x0 || fx > bb.x1 || fy < bb.y0 || fy > bb.y1) continue;
                 // Picture space has y upwards.
                 if (DifferenceChecker::IsPointInsidePolygon({fx, Shape::PICTURE_HEIGHT - fy}, zones[z].points))

@@ -18,6 +18,12 @@ struct DiffLimits {
     int noiseLevel = 0;         // largest channel difference allowed outside the zones
 };
 
+// The box around a zone's polygon, in file coordinates.
+struct ZoneBox {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+ZoneBox ZoneBounds(const Shape& zone);
+
 struct DiffReport {
     std::vector<int> changedPerZone;  // pixels of real change in each zone
     int worstOutside = 0;             // the largest channel difference outside every zone

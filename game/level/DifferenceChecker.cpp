@@ -59,12 +59,7 @@ void DifferenceChecker::Subscribe() {
 }
 
 void DifferenceChecker::Unsubscribe() {
-    if (auto* lc = subscribed_.Get()) {
-        lc->OnHintSet.RemoveOwner(this);
-        lc->OnAllHintUsed.RemoveOwner(this);
-        lc->OnLevelComplete.RemoveOwner(this);
-        lc->OnLevelStarted.RemoveOwner(this);
-    }
+    if (auto* lc = subscribed_.Get()) lc->Unsubscribe(this);
     subscribed_ = {};
 }
 

@@ -1,5 +1,7 @@
 #include "game/level/DifferenceChecker.h"
 
+#include "game/level/LevelTuning.h"
+
 #include "game/level/testing/FakeNeighbours.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/SpriteRenderer.h"
@@ -202,7 +204,7 @@ TEST(DifferenceChecker, ConvertTapAgreesWithWhatTheCameraShows) {
 
 TEST(DifferenceChecker, TapsOnEitherPictureFindTheZoneUnderThemAtAnyZoom) {
     // File y downwards: the zone covers picture y 350..450.
-    PlayScreen s({FileRect(100, 50, 200, 150), FileRect(600, 300, 700, 400)});
+    PlayScreen s({FileRect(100, 50, 200, 150), FileRect(600, 300, 700, 400), FileRect(300, 300, 360, 360)});
     s.TapPicture({150, 400}, 1);
     EXPECT_TRUE(s.level().shapes[0].hasFinded);
 
@@ -212,7 +214,12 @@ TEST(DifferenceChecker, TapsOnEitherPictureFindTheZoneUnderThemAtAnyZoom) {
     s.cam1->gameObject().transform().localPosition = {45, 23.5f, -10};
     s.Tap(PlayScreen::kPictureCentre[0] + Vector2{800, 80} - Vector2{400, 250} - Vector2{1, 0});
     EXPECT_TRUE(s.level().shapes[1].hasFinded);
-    EXPECT_EQ(s.trace, (Trace{"WriteZone 0", "ShowMark 0", "OnFindClick", "WriteZone 1", "ShowMark 1", "OnFindClick"}));
+    // The second picture goes through the same view: picture point (330, 170) of zone 2 sits at
+    // input (330 - 450, 170 - 235) / 0.5 + (400, 250) = (160, 120) of its rectangle.
+    s.Tap(PlayScreen::kPictureCentre[1] + Vector2{160, 120} - Vector2{400, 250});
+    EXPECT_TRUE(s.level().shapes[2].hasFinded);
+    EXPECT_EQ(s.trace, (Trace{"WriteZone 0", "ShowMark 0", "OnFindClick", "WriteZone 1", "ShowMark 1", "OnFindClick",
+                              "WriteZone 2", "ShowMark 2", "OnFindClick"}));
     EXPECT_NEAR(s.checker->cameraPos.x, 450, 1e-3);
     EXPECT_NEAR(s.checker->cameraPos.y, 235, 1e-3);
 }
@@ -234,6 +241,24 @@ TEST(DifferenceChecker, TheEarliestZoneDecidesAndAFoundZoneCostsNothing) {
     EXPECT_TRUE(s.level().shapes[1].hasFinded);
     s.TapPicture({700, 50});  // outside every zone
     EXPECT_EQ(s.trace, (Trace{"WriteZone 1", "ShowMark 1", "OnFindClick", "OnMissClick"}));
+}
+
+TEST(DifferenceChecker, WithFoundZoneMissclickOnATapInAFoundZoneIsAMiss) {
+    LevelTuning::SetSource([](std::string_view key, bool def) { return key == "found_zone_missclick" ? true : def; });
+    PlayScreen s({FileRect(0, 0, 100, 100), FileRect(200, 0, 300, 100)});
+    const Vector2 zone0{50, 450};
+    s.TapPicture(zone0);
+    s.trace.clear();
+    s.TapPicture(zone0);
+    EXPECT_EQ(s.trace, Trace{"OnMissClick"});
+    // Not during the tutorial's zoom step, and not while locked.
+    s.tutorial->inZoom = true;
+    s.TapPicture(zone0);
+    s.tutorial->inZoom = false;
+    s.controller->OnHintSet.Raise(1);
+    s.TapPicture(zone0);
+    EXPECT_EQ(s.trace, Trace{"OnMissClick"});
+    LevelTuning::SetSource(nullptr);
 }
 
 TEST(DifferenceChecker, TheLockFollowsTheControllersEvents) {

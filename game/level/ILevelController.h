@@ -23,6 +23,14 @@ public:
     // and each slot's child 1 carries the particle force field. nullptr when none is chosen.
     virtual Corvel::GameObject* Container() const = 0;
 
+    // Removes every subscription of `owner` to the events below.
+    void Unsubscribe(const void* owner) {
+        OnHintSet.RemoveOwner(owner);
+        OnAllHintUsed.RemoveOwner(owner);
+        OnLevelStarted.RemoveOwner(owner);
+        OnLevelComplete.RemoveOwner(owner);
+    }
+
     Corvel::Event<int> OnHintSet;  // the hinted zone's index
     Corvel::Event<> OnAllHintUsed;
     Corvel::Event<> OnLevelStarted;

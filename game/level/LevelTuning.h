@@ -1,7 +1,7 @@
 #pragma once
-// The tuning switches of the A/B settings that the level's components read, each with its
-// default. The values come from the game's A/B settings; SetSource replaces where they come from
-// (a test's table of switches), nullptr goes back to the defaults.
+// The A/B switches the level's components read, each with its default: TestLogic's getters when a
+// TestLogic is in the scene, else the default. SetSource replaces where the values come from (a
+// test's table of switches); nullptr goes back to TestLogic.
 
 #include <functional>
 #include <string_view>

@@ -1,12 +1,12 @@
 #include "game/level/PictureMover.h"
 
+#include "game/level/HintSubscription.h"
 #include "game/level/TouchHelper.h"
 #include "game/level/ViewHits.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
-using Corvel::Event;
 using Corvel::Touch;
 using Corvel::Vector2;
 
@@ -15,21 +15,10 @@ bool PictureMover::SamePoint(Vector2 a, Vector2 b) {
     return d.x * d.x + d.y * d.y < 1e-10f;
 }
 
-void PictureMover::Start() {
-    levelController.Find();
-    tutorialLogic.Find();
-    if (auto* lc = levelController.Get()) {
-        lc->OnHintSet += Event<int>::Bind<&PictureMover::HandleOnHintSet>(this);
-        lc->OnAllHintUsed += Event<>::Bind<&PictureMover::HandleOnAllHintUsed>(this);
-        subscribed_ = levelController;
-    }
-}
+void PictureMover::Start() { subscribed_ = SubscribeToHints(*this); }
 
 void PictureMover::OnDestroy() {
-    if (auto* lc = subscribed_.Get()) {
-        lc->OnHintSet.RemoveOwner(this);
-        lc->OnAllHintUsed.RemoveOwner(this);
-    }
+    if (auto* lc = subscribed_.Get()) lc->Unsubscribe(this);
 }
 
 void PictureMover::HandleOnHintSet(int) { isLocked = true; }

@@ -1,6 +1,7 @@
 #include "game/level/PictureScailer.h"
 
 #include "game/level/LevelTuning.h"
+#include "game/level/HintSubscription.h"
 #include "game/level/TouchHelper.h"
 #include "game/level/ViewHits.h"
 #include "platform/engine/Engine.h"
@@ -11,23 +12,11 @@
 #include <algorithm>
 #include <string>
 
-using Corvel::Event;
 
-void PictureScailer::Start() {
-    levelController.Find();
-    tutorialLogic.Find();
-    if (auto* lc = levelController.Get()) {
-        lc->OnHintSet += Event<int>::Bind<&PictureScailer::HandleOnHintSet>(this);
-        lc->OnAllHintUsed += Event<>::Bind<&PictureScailer::HandleOnAllHintUsed>(this);
-        subscribed_ = levelController;
-    }
-}
+void PictureScailer::Start() { subscribed_ = SubscribeToHints(*this); }
 
 void PictureScailer::OnDestroy() {
-    if (auto* lc = subscribed_.Get()) {
-        lc->OnHintSet.RemoveOwner(this);
-        lc->OnAllHintUsed.RemoveOwner(this);
-    }
+    if (auto* lc = subscribed_.Get()) lc->Unsubscribe(this);
 }
 
 void PictureScailer::SetToDefault() {
