@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace Corvel;
@@ -49,6 +51,20 @@ TEST_F(DrawListBuilderTest, CanvasUnitsBecomeWindowPixelsWithYDown) {
     const Quad& q = images[0]->quad;
     EXPECT_EQ(q[0], (Vector2{200, 80}));   // upper-left
     EXPECT_EQ(q[2], (Vector2{240, 100}));  // lower-right
+
+    // Turned a quarter counter-clockwise about its pivot, with a child that turns with it.
+    image.gameObject().transform().localEulerAngles.z = 90;
+    auto& child = ColouredImage("Child", &image.gameObject(), {20, 0}, {2, 2}, {0, 0, 1, 1});
+    (void)child;
+    const auto turned = Build();
+    const auto boxes = turned.All<ImageCommand>();
+    ASSERT_EQ(boxes.size(), 2u);
+    auto near = [](Vector2 a, Vector2 b) { return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f; };
+    EXPECT_TRUE(near(boxes[0]->quad[3], {200, 100}));  // the pivot corner stays
+    EXPECT_TRUE(near(boxes[0]->quad[2], {200, 60}));   // the length now runs up the window
+    EXPECT_TRUE(near(boxes[0]->quad[1], {180, 60}));
+    const Vector2 childCentre = (boxes[1]->quad[0] + boxes[1]->quad[2]) / 2;
+    EXPECT_TRUE(near(childCentre, {200, 60}));  // 20 units along the turned x axis
 }
 
 TEST_F(DrawListBuilderTest, SlicedImageMakesNinePatchesWithTheBorderUnstretched) {
