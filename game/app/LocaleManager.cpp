@@ -4,7 +4,7 @@
 #include "game/app/AnalyticsReports.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/HttpGet.h"
+#include "game/app/PendingHttpGet.h"
 #include "platform/runtime/EngineLog.h"
 
 #include <chrono>
@@ -111,21 +111,14 @@ void LocaleManager::DoLoad(const std::string& url, std::function<void()> callbac
 }
 
 Corvel::Routine LocaleManager::LoadRoutine(std::string url, std::function<void()> callback) {
-    auto result = std::make_shared<std::optional<Corvel::HttpGetResult>>();
-    if (Corvel::IHttpGet* http = engine().Http())
-        http->Get(url, std::chrono::milliseconds(LOAD_TIMEOUT_MS),
-                  [result](const Corvel::HttpGetResult& answer) { *result = answer; });
-    else
-        *result = Corvel::HttpGetResult{0, {}, "no HTTP client"};
-    co_await Corvel::WaitUntil([result] { return result->has_value(); });
-    const auto& answer = **result;
-    if (!answer.IsSuccess()) {
+    auto get = PendingHttpGet::Start(engine(), url, std::chrono::milliseconds(LOAD_TIMEOUT_MS));
+    co_await get.Done();
+    if (!get.Result().IsSuccess()) {
         AnalyticsReports::Error(LOAD_ERROR, "");
-        const std::string error = answer.error.empty() ? "HTTP " + std::to_string(answer.status) : answer.error;
-        Corvel::EngineLog::Error("[LocaleManager] Error loading locale strings: " + error);
+        Corvel::EngineLog::Error("[LocaleManager] Error loading locale strings: " + get.ErrorText());
     } else {
         Corvel::EngineLog::Log("[LocaleManager] strings loader finished");
-        SetLocaleData(answer.BodyText());
+        SetLocaleData(get.Result().BodyText());
         Corvel::EngineLog::Log("[LocaleManager] strings loaded");
     }
     if (callback) callback();
