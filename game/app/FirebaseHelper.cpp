@@ -7,7 +7,10 @@
 #include "platform/runtime/EngineLog.h"
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <future>
+#include <map>
 #include <mutex>
 #include <regex>
 

@@ -279,9 +279,11 @@ TEST_F(TestLogicTest, TheBuiltInDefaultsAreLiveHoldEveryKeyAndPointTheBackendAtT
         if (g.key) keys.push_back(g.key);
     for (const auto& key : keys) EXPECT_TRUE(defaults->ContainsKey(key)) << key;
     // The defaults file holds the getters' own defaults.
-    for (const auto& g : Getters())
-        if (g.key && std::string(g.key) != "brivo_config" && std::string(g.key).rfind("cdn_", 0) != 0)
+    for (const auto& g : Getters()) {
+        if (g.key && std::string(g.key) != "brivo_config" && std::string(g.key).rfind("cdn_", 0) != 0) {
             EXPECT_EQ(g.read(logic), g.byDefault) << g.name;
+        }
+    }
 
     auto config = BrivoObject::FromJSONString(logic.GetBrivoConfig().value_or(""));
     Brivo::BrivoConfig::Init(config);

@@ -152,7 +152,9 @@ TEST_P(FileRemoteConfigFetch, ReadsTheFileAsTextValuesOrFailsAndKeepsTheDefaults
 
     for (const auto& [key, value] : c.values) EXPECT_EQ(remote.GetValue(key), value) << key;
     EXPECT_EQ(remote.GetValue("kept"), "default");
-    if (c.status == LastFetchStatus::Failure) EXPECT_TRUE(log.Contains("[RemoteConfig] fetch failed: "));
+    if (c.status == LastFetchStatus::Failure) {
+        EXPECT_TRUE(log.Contains("[RemoteConfig] fetch failed: "));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
