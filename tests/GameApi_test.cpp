@@ -142,6 +142,34 @@ TEST_F(GameApiTest, AFailedTableLoadIsTriedAgainAtTheNextConnectionUntilItLoaded
     EXPECT_EQ(tableHost_->RequestCount(path), downloads);
 }
 
+TEST_F(GameApiTest, TheLogicManagerIsAttachedOnceTheLogicTableLoadedAndMirrorsTheServersNodes) {
+    tableHost_->SetVersionJson("t", R"({"tables":[{"name":"ChampTour","version":2},{"name":"Logic","version":3}]})");
+    tableHost_->SetTable("t", "ChampTour", 2, PRIZES);
+    tableHost_->SetTable("t", "Logic", 3, R"({"list":[{"id":1,"tags":["main"],"nodes":[{"id":7,
+        "checks":[{"type":"timeout","value":90}]}]}]})");
+    server_.SetLogicTrees(account_.id, {Peers::GameServerCore::LogicTree(1, 7)});
+    StartLoggedIn();
+    auto manager = BrivoApi::LogicManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return manager->GetNodeById(7) != nullptr; }));
+    EXPECT_TRUE(manager->Attached());
+    EXPECT_TRUE(BrivoApi::Tables()->Logic->Loaded());
+    auto node = manager->GetNodeById(7);
+    EXPECT_TRUE(node->isTimeout());
+    EXPECT_EQ(manager->GetTaggedNode("main"), node);
+    EXPECT_EQ(server_.ReceivedOfType("logic.get").size(), 1u);
+
+    ASSERT_NE(BrivoApi::CalendarManager(), nullptr);
+    EXPECT_EQ(BrivoApi::CalendarManager()->ServerTimeZone(), CalendarManager::MakeServerTimeZone());
+
+    // The communicator's end disposes both managers with the rest of the game API.
+    EndCommunicator();
+    EXPECT_EQ(BrivoApi::LogicManager(), nullptr);
+    EXPECT_EQ(BrivoApi::CalendarManager(), nullptr);
+    EXPECT_FALSE(manager->Attached());
+    EXPECT_TRUE(manager->Nodes().empty());
+}
+
 TEST_F(GameApiTest, ServerRepliesReachTheModulesCallbacks) {
     server_.SetLeaderboardScore("levelsFinished", account_.id, 12, R"({"name":"player"})");
     StartLoggedIn();
