@@ -54,6 +54,13 @@ struct Calls {
     }
 };
 
+LoopWebSocketWrapper::Options Options(std::shared_ptr<Clock> clock, std::size_t maxMessageBytes = LoopWebSocketWrapper::MAX_MESSAGE_BYTES) {
+    LoopWebSocketWrapper::Options options;
+    options.clock = std::move(clock);
+    options.maxMessageBytes = maxMessageBytes;
+    return options;
+}
+
 class LoopWebSocketWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,7 +167,7 @@ TEST_F(LoopWebSocketWrapperTest, ASilentServerIsGivenUpAfterFiveSecondsOfTheCloc
     SilentServer server;
     auto clock = std::make_shared<ManualClock>();
     LogCapture log;
-    Make({.clock = clock}).Connect(server.Url());
+    Make(Options(clock)).Connect(server.Url());
     ASSERT_TRUE(Testing::WaitForSleepers(*clock, 1));  // the opening limit runs
 
     clock->Advance(LoopWebSocketWrapper::CONNECTION_TIMEOUT_MS - 1ms);
@@ -176,7 +183,7 @@ TEST_F(LoopWebSocketWrapperTest, ASilentServerIsGivenUpAfterFiveSecondsOfTheCloc
 TEST_F(LoopWebSocketWrapperTest, DisconnectWhileConnectingReportsNothing) {
     SilentServer server;
     auto clock = std::make_shared<ManualClock>();
-    Make({.clock = clock}).Connect(server.Url());
+    Make(Options(clock)).Connect(server.Url());
     ASSERT_TRUE(Testing::WaitForSleepers(*clock, 1));
     wrapper_->Disconnect();
     clock->Advance(10s);
@@ -220,7 +227,7 @@ TEST_F(LoopWebSocketWrapperTest, EachWayOfFailingGivesItsReason) {
 
 TEST_F(LoopWebSocketWrapperTest, AMessageOverTheLimitClosesTheConnectionInsteadOfGrowingTheBuffer) {
     LogCapture log;
-    Make({.maxMessageBytes = 20000}).Connect(peer_.Url());
+    Make(Options(nullptr, 20000)).Connect(peer_.Url());
     ASSERT_TRUE(WaitPumping([&] { return calls_.opened == 1; }));
     ASSERT_TRUE(peer_.WaitForOpenConnections(1));
     ASSERT_TRUE(peer_.Push(Peers::Bytes(20000, 1)));  // exactly the limit passes
