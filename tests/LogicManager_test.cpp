@@ -131,6 +131,20 @@ TEST_F(LogicManagerTest, FirstFillJoinsTheTableAndTheTimerRunsDownToAForcedReque
     EXPECT_EQ(updates_, 2);
 }
 
+TEST_F(LogicManagerTest, AFirstReplyThatRepeatsANodeIdStopsThereAndRaisesNothing) {
+    server_.SetLogicTrees(account_.id, {GameServerCore::LogicTree(1, 7), GameServerCore::LogicTree(2, 9),
+                                        GameServerCore::LogicTree(3, 7), GameServerCore::LogicTree(2, 10)});
+    comm_ = StartLoggedIn();
+    manager_ = LogicManager::Create(Dispatcher::Main());
+    manager_->LogicUpdated.Add(LogicManager::LogicUpdatedHandler::Make(
+        this, nullptr, [this](const LogicManager::NodeMap&) { ++updates_; }));
+    manager_->Attach(table_, comm_);
+    ASSERT_TRUE(WaitFor([&] { return world_.log().Contains("node id 7 occurs twice in one reply"); }));
+    EXPECT_THAT(NodeIds(), ElementsAre(7, 9));
+    EXPECT_EQ(updates_, 0);
+    EXPECT_FALSE(manager_->SecondsTimerRunning());
+}
+
 TEST_F(LogicManagerTest, UnforcedRequestsAreHeldBackThirtySecondsAfterTheLastCountedOne) {
     StartFilled({GameServerCore::LogicTree(2, 9)});
     // The reply cleared the time of the last request, but the reference clock started less than

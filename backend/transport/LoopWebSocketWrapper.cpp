@@ -12,6 +12,16 @@
 
 namespace Corvel::Brivo {
 
+namespace {
+
+// Gives back a semaphore slot already taken (with a cancellable wait) when the scope ends.
+struct SlotRelease {
+    Semaphore& semaphore;
+    ~SlotRelease() { semaphore.Release(); }
+};
+
+}  // namespace
+
 struct LoopWebSocketWrapper::Private {};
 
 std::shared_ptr<LoopWebSocketWrapper> LoopWebSocketWrapper::Create(std::size_t receiveBufferSize,
@@ -159,10 +169,7 @@ void LoopWebSocketWrapper::SendLoop(const std::weak_ptr<LoopWebSocketWrapper>& w
 
 bool LoopWebSocketWrapper::SendOne(const Socket& socket, const CancellationToken& cancellation) {
     if (!_sendSemaphore.Wait(cancellation)) return false;
-    struct Release {
-        Semaphore& s;
-        ~Release() { s.Release(); }
-    } release{_sendSemaphore};
+    SlotRelease release{_sendSemaphore};
     if (cancellation.IsCancelled()) return false;
     std::optional<Segment> segment = _sendQueue.TryDequeue();
     if (!segment) return true;
@@ -196,10 +203,7 @@ void LoopWebSocketWrapper::ReceiveLoop(const std::weak_ptr<LoopWebSocketWrapper>
 
 bool LoopWebSocketWrapper::ReceiveOne(const Socket& socket, const CancellationToken& cancellation, std::size_t& length) {
     if (!_readSemaphore.Wait(cancellation)) return false;
-    struct Release {
-        Semaphore& s;
-        ~Release() { s.Release(); }
-    } release{_readSemaphore};
+    SlotRelease release{_readSemaphore};
     if (cancellation.IsCancelled()) return false;
     try {
         PlainWebSocket::ReceiveResult result = socket->Receive(_receiveBuffer, cancellation);
