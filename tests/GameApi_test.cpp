@@ -130,7 +130,8 @@ TEST_F(GameApiTest, AFailedTableLoadIsTriedAgainAtTheNextConnectionUntilItLoaded
     comm->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return !comm->Connected(); }));
     comm->StartCommunicator(true, Dispatcher::Main());
-    ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading(); }));
+    // The load starts as the login goes out and may end before its answer: wait for both.
+    ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading() && logins_ > 1 && comm->LoggedIn(); }));
     EXPECT_EQ(BrivoApi::Tables(), tables);
 
     const auto downloads = tableHost_->RequestCount(path);

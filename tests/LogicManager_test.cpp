@@ -4,7 +4,7 @@
 
 #include "backend/session/BrivoApiBase.h"
 #include "backend/session/BrivoCommunicator.h"
-#include "backend/session/LogicManager.h"
+#include "backend/api/LogicManager.h"
 #include "platform/engine/TempFolder.h"
 #include "tests/EndToEndSupport.h"
 

@@ -117,9 +117,8 @@ void BrivoApi::RegisterMergeableRequestTypes(std::vector<BrivoRequestDescriptor>
 void BrivoApi::OnConnectionSucceeded() {
     const auto& tables = Api().tables;
     if (!tables) return;
+    if (!tables->ChampTour || !tables->ChampTour->Loaded()) tables->Load(false);
     if (Api().logicManager && !Api().logicManager->Attached()) tables->LoadLogic(AttachLogicManager);
-    if (tables->ChampTour && tables->ChampTour->Loaded()) return;
-    tables->Load(false);
 }
 
 void BrivoApi::AttachLogicManager() {

@@ -23,7 +23,7 @@
 #include "backend/api/BrivoTables.h"
 #include "backend/api/UserAttributes.h"
 #include "backend/record/BrivoObject.h"
-#include "backend/session/LogicManager.h"
+#include "backend/api/LogicManager.h"
 #include "backend/tables/CalendarManager.h"
 
 #include <memory>

@@ -53,6 +53,10 @@ void BrivoTables::LoadLogic(std::function<void()> loaded) {
         if (loaded) loaded();
         return;
     }
+    if (_passRunning) {
+        _logicWaiting = std::move(loaded);
+        return;
+    }
     _logicLoading = true;
     _logicLoader->Reset();
     _logicLoader->Add<BrivoTableLogicItem, BrivoTableLogicItemsWrapper>(Logic, LOGIC_TABLE_NAME);
@@ -85,6 +89,11 @@ void BrivoTables::OnPassEnded() {
         return;
     }
     _loading = false;
+    if (_logicWaiting) {
+        auto loaded = std::move(*_logicWaiting);
+        _logicWaiting.reset();
+        LoadLogic(std::move(loaded));
+    }
 }
 
 }  // namespace Corvel::Brivo

@@ -3,7 +3,8 @@
 // and "Logic" (the logic trees the logic manager joins with the server's nodes).
 //
 // The logic table loads in a pass of its own (LoadLogic), so that a host without it never stops
-// the prize table's pass.
+// the prize table's pass; asked for while that pass runs, it starts when the pass has ended, so
+// that the two never rotate the table host addresses under each other.
 //
 // Load(restart) returns at once; the load runs on the worker pool (TablesLoader) and its end is
 // handed back to the main thread, where Loading is cleared. Loaded / LoadingFailed read the
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Corvel::Brivo {
 
@@ -75,6 +77,7 @@ private:
     bool _restartWaiting = false;
     std::shared_ptr<TablesLoader> _loader;
     bool _logicLoading = false;
+    std::optional<std::function<void()>> _logicWaiting;  // LoadLogic called during a prize pass
     std::shared_ptr<TablesLoader> _logicLoader;
 };
 

@@ -1,4 +1,4 @@
-#include "backend/session/LogicManager.h"
+#include "backend/api/LogicManager.h"
 
 #include "backend/record/DebugLogger.h"
 #include "backend/session/BrivoApiBase.h"

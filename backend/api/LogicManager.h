@@ -19,7 +19,7 @@
 // reference clock of the hold-back); a tick or request already posted does nothing after Dispose.
 
 #include "backend/record/BrivoObject.h"
-#include "backend/session/LogicNode.h"
+#include "backend/api/LogicNode.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatcher.h"
 #include "platform/runtime/Event.h"

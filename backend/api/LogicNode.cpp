@@ -1,4 +1,4 @@
-#include "backend/session/LogicNode.h"
+#include "backend/api/LogicNode.h"
 
 #include "backend/record/DebugLogger.h"
 
