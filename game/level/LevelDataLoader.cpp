@@ -278,7 +278,8 @@ std::shared_ptr<Corvel::Texture2D> LevelDataLoader::Decode(const std::vector<std
     Corvel::ImageLimits limits;
     limits.maxWidth = limits.maxHeight = MAX_PICTURE_SIDE;
     limits.maxBytes = MAX_PICTURE_BYTES;
-    auto texture = std::make_shared<Corvel::Texture2D>(PICTURE_WIDTH, PICTURE_HEIGHT);
+    // Decoded straight into a fresh texture; the blank 800 x 500 one is only made when this fails.
+    auto texture = std::make_shared<Corvel::Texture2D>();
     if (Corvel::SniffImageFormat(bytes) != Corvel::ImageFormat::Jpeg) {
         if (error) *error = "not a JPEG file";
         return nullptr;
