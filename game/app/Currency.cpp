@@ -1,6 +1,7 @@
 #include "game/app/Currency.h"
 
 #include "game/app/EventController.h"
+#include "game/app/PlayerPrefsHelper.h"
 #include "game/app/TestLogic.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -75,4 +76,7 @@ void Currency::ApplyValue() {
     Corvel::Sdk::ProductAnalytics::Shared()->SetUserPropertyInt(COINS_PROPERTY, _count);
 }
 
-void Currency::StoreCount() { Corvel::Engine::Current().Prefs().SetInt(CURRENCY_COUNT_KEY, _count); }
+void Currency::StoreCount() {
+    if (auto* writer = PlayerPrefsHelper::Instance()) writer->SetInt(CURRENCY_COUNT_KEY, _count);
+    else Corvel::Engine::Current().Prefs().SetInt(CURRENCY_COUNT_KEY, _count);  // no writer in this scene
+}

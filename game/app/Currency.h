@@ -2,7 +2,7 @@
 // Currency: the player's coin wallet, a singleton component that survives scene changes. Every
 // change runs, in this order: the analytics event (for Add/Remove: the amount and the caller's
 // location), the new count, the bus message OnCurrencyCountChanged (not for AddGhostly), then
-// ApplyValue: the preference "currencyCount" through the verified writer, the server attribute
+// ApplyValue: the preference "currencyCount" through the verified writer (PlayerPrefsHelper), the server attribute
 // "money" and the product-analytics user property "coins".
 //
 // Sums are taken in 64 bits and saturate at the 32-bit range, so no amount wraps the count round;

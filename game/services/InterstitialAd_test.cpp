@@ -140,7 +140,7 @@ TEST_F(InterstitialAdTest, TheReturnFromTheBackgroundShowsOneAfterASecondWhenSwi
     for (const char* value : {"0", "1"}) {
         UseRemoteValues({{"abReturnInterstitial", value}});
         auto& ad = StartAd();
-        world_.engine().Background(30.0);
+        world_.engine().Background(Seconds(30.0));
         world_.Advance(0.95);
         EXPECT_EQ(Shows(), 0u) << value;
         world_.Advance(0.1);
@@ -156,7 +156,7 @@ TEST_F(InterstitialAdTest, NoAdsAlsoStopsTheInterstitialOnReturn) {
     UseRemoteValues({{"abReturnInterstitial", "1"}});
     StartAd();
     world_.prefs().SetInt(InterstitialAd::NO_ADS_KEY, 1);
-    world_.engine().Background(30.0);
+    world_.engine().Background(Seconds(30.0));
     world_.Advance(2.0);
     EXPECT_EQ(Shows(), 0u);
 }

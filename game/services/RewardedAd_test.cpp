@@ -191,10 +191,8 @@ TEST_F(RewardedAdTest, MilestonesOfTheWatchedCount) {
                   std::vector<std::string>{std::string("social.logAppEvent(\"") + c.social + "\", 1, \"fb_description=" +
                                            std::to_string(count) + " rewarded\")"})
             << count;
-        EXPECT_TRUE(Settle([&] { return !recorder_->Calls(remote_->Service(), "logEvent").empty(); }));
-        const auto events = recorder_->Texts(remote_->Service(), "logEvent");
-        ASSERT_EQ(events.size(), 1u) << count;
-        EXPECT_NE(events[0].find("\"RW" + std::to_string(count) + "\""), std::string::npos) << events[0];
+        EXPECT_EQ(recorder_->Texts(remote_->Service(), "logEvent"),
+                  std::vector<std::string>{"remoteConfig.logEvent(RW" + std::to_string(count) + ")"});
     }
 }
 

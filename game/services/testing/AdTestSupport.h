@@ -40,6 +40,13 @@ protected:
         BrivoMap map;
         for (const auto& [key, value] : values) map.Set(key, BrivoValue(value));
         FirebaseHelper::Init(map, nullptr);
+        // The defaults apply once the service's dependency check, on its worker, has answered.
+        EXPECT_TRUE(Settle([&] {
+            if (!FirebaseHelper::Available()) return false;
+            for (const auto& [key, value] : values)
+                if (FirebaseHelper::GetConfigValue<std::string>(key, "") != value) return false;
+            return true;
+        }));
     }
 
     // A listener object that records the ad messages of the bus into the Recorder.
