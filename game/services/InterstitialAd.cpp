@@ -1,6 +1,7 @@
 #include "game/services/InterstitialAd.h"
 
 #include "game/app/EventController.h"
+#include "game/app/SceneInstance.h"
 #include "game/app/MenuLogic.h"
 #include "game/app/TestLogic.h"
 #include "game/services/RewardedAd.h"
@@ -15,21 +16,10 @@ using Corvel::EngineLog;
 using Corvel::Sdk::AdFormat;
 using Corvel::Sdk::AdMediation;
 
-namespace {
-Corvel::Ref<InterstitialAd>& CachedInstance() {
-    static Corvel::Ref<InterstitialAd> instance;
-    return instance;
-}
-}  // namespace
-
-InterstitialAd* InterstitialAd::Instance() {
-    auto& cached = CachedInstance();
-    if (!cached) cached = Corvel::Engine::Current().FindFirstOfType<InterstitialAd>();
-    return cached.Get();
-}
+InterstitialAd* InterstitialAd::Instance() { return SceneInstance<InterstitialAd>::Find(); }
 
 void InterstitialAd::ResetTimer() {
-    if (auto* ad = CachedInstance().Get()) ad->viewedTime = Corvel::Engine::Current().UtcNow();
+    if (auto* ad = SceneInstance<InterstitialAd>::Cached().Get()) ad->viewedTime = Corvel::Engine::Current().UtcNow();
 }
 
 int InterstitialAd::ElapsedWholeSeconds(std::optional<TimePoint> from, TimePoint to) {

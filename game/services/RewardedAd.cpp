@@ -2,6 +2,7 @@
 
 #include "game/app/Currency.h"
 #include "game/app/EventController.h"
+#include "game/app/SceneInstance.h"
 #include "game/app/FirebaseHelper.h"
 #include "game/app/MenuLogic.h"
 #include "game/app/PlayerPrefsHelper.h"
@@ -30,10 +31,6 @@ constexpr RewardedAd::Milestone MILESTONES[] = {
     {50, AdjustManager::EVENT_RW50, "fb_mobile_initiated_checkout"},
 };
 
-Corvel::Ref<RewardedAd>& CachedInstance() {
-    static Corvel::Ref<RewardedAd> instance;
-    return instance;
-}
 
 }  // namespace
 
@@ -50,11 +47,7 @@ RewardedAd::Receivers& RewardedAd::Targets() {
     return receivers;
 }
 
-RewardedAd* RewardedAd::Instance() {
-    auto& cached = CachedInstance();
-    if (!cached) cached = Corvel::Engine::Current().FindFirstOfType<RewardedAd>();
-    return cached.Get();
-}
+RewardedAd* RewardedAd::Instance() { return SceneInstance<RewardedAd>::Find(); }
 
 void RewardedAd::Start() {
     rewardCount = Corvel::Engine::Current().Prefs().GetInt(REWARD_AD_COUNT_KEY, 0);
