@@ -32,7 +32,7 @@ TEST_F(NotificationsManagerTest, TheScheduleIsRebuiltAtStartPauseAndResumeAndOnR
     EXPECT_EQ(calls[1], "notifications.cancelAllPending()");
     EXPECT_EQ(calls[2], "notifications.clearDelivered()");
     const std::size_t perBuild = Scheduled();
-    EXPECT_TRUE(perBuild == 31u || perBuild == 0u) << perBuild;
+    EXPECT_EQ(perBuild, 31u);
     const auto rebuilds = [&] { return recorder_->Calls("notifications", "cancelAllPending").size(); };
     EXPECT_EQ(rebuilds(), 1u);
     world_.engine().Background(Seconds(60.0));  // pause and resume
