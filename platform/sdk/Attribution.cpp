@@ -1,0 +1,61 @@
+#include "platform/sdk/Attribution.h"
+
+#include "platform/runtime/EngineLog.h"
+#include "platform/runtime/SharedInstance.h"
+#include "platform/sdk/Recorder.h"
+
+#include <sstream>
+
+namespace Corvel::Sdk {
+
+namespace {
+SharedInstance<Attribution>& SharedSlot() {
+    static SharedInstance<Attribution> slot(
+        []() -> std::shared_ptr<Attribution> { return std::make_shared<LoggingAttribution>(); });
+    return slot;
+}
+
+std::string ParametersText(const AttributionAdRevenue& record) {
+    std::string text;
+    for (const auto& [key, value] : record.callbackParameters) {
+        if (!text.empty()) text += "; ";
+        text += key + "=" + value;
+    }
+    return text;
+}
+
+std::string RevenueText(double revenue) {
+    std::ostringstream out;
+    out << revenue;
+    return out.str();
+}
+}  // namespace
+
+std::shared_ptr<Attribution> Attribution::Shared() { return SharedSlot().Get(); }
+void Attribution::SetShared(std::shared_ptr<Attribution> sdk) { SharedSlot().Set(std::move(sdk)); }
+
+void LoggingAttribution::Start(const std::string&) { EngineLog::Log("[Attribution] start"); }
+void LoggingAttribution::TrackEvent(const std::string& eventToken) { EngineLog::Log("[Attribution] trackEvent " + eventToken); }
+void LoggingAttribution::TrackAdRevenue(const AttributionAdRevenue& record) {
+    EngineLog::Log("[Attribution] trackAdRevenue " + RevenueText(record.revenue) + " " + record.currency + " (" +
+                   ParametersText(record) + ")");
+}
+
+RecordingAttribution::RecordingAttribution(std::shared_ptr<Recorder> recorder, std::string service)
+    : recorder_(recorder ? std::move(recorder) : std::make_shared<Recorder>()), service_(std::move(service)) {}
+
+void RecordingAttribution::Start(const std::string& appToken) {
+    recorder_->Record(service_, "start", {RecordedValue::Text(appToken)});
+}
+void RecordingAttribution::TrackEvent(const std::string& eventToken) {
+    recorder_->Record(service_, "trackEvent", {RecordedValue::Text(eventToken)});
+}
+void RecordingAttribution::TrackAdRevenue(const AttributionAdRevenue& record) {
+    using RecordedValue::Text;
+    recorder_->Record(service_, "trackAdRevenue",
+                      {Text(record.source), RevenueText(record.revenue), Text(record.currency),
+                       Text(record.adRevenueNetwork), Text(record.adRevenueUnit), Text(record.adRevenuePlacement),
+                       Text(ParametersText(record))});
+}
+
+}  // namespace Corvel::Sdk
