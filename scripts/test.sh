@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# The include direction first: a layering fault fails at once, before the long build.
+bash scripts/check-includes.sh
 rm -f build/asan/ctest.log build/tsan/ctest.log
 jobs=$(nproc)
 # No optimisation and line tables only: the sanitizer builds compile several times faster that way
