@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs every test; then builds the concurrency tests with ThreadSanitizer and runs them.
+# Installs what is missing, checks the include direction, builds everything with AddressSanitizer
+# and UndefinedBehaviorSanitizer and runs every test; then builds the concurrency tests and the
+# runtime, network and transport tests with ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,14 +20,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error | tee build/asan/ctest.log
 
 cmake -S . -B build/tsan "${build_flags[@]}" -DCORVEL_SANITIZE=thread -DCORVEL_BUILD_BENCH=OFF >/dev/null
-# Read the whole target list first: with pipefail, grep -q quitting early could make the listing
-# die of SIGPIPE and hide a target that exists.
-targets=$(cmake --build build/tsan --target help)
-if grep -q '^concurrency_tests:' <<<"$targets"; then
-  cmake --build build/tsan -j "$jobs" --target concurrency_tests
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  ctest --test-dir build/tsan -j "$jobs" -L '^tests\.concurrency$' --output-on-failure --no-tests=error | tee build/tsan/ctest.log
-fi
+# The ThreadSanitizer run: the concurrency tests and the runtime, network and transport folders
+# (the test executables marked TSAN in their CMakeLists; the build lists their labels).
+cmake --build build/tsan -j "$jobs" --target tsan_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+ctest --test-dir build/tsan -j "$jobs" -L "$(cat build/tsan/tsan-labels.txt)" --output-on-failure --no-tests=error | tee build/tsan/ctest.log
 
 # One closing line over both runs (ctest fails the script above when any test fails).
 count() { sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$1" 2>/dev/null | tail -n 1; }
