@@ -19,7 +19,13 @@ elseif(CORVEL_SANITIZE STREQUAL "thread")
   add_link_options(-fsanitize=thread)
 endif()
 
+# Our own code builds without warnings; system and library headers (include paths under /usr)
+# are not ours and stay quiet as system headers.
+option(CORVEL_WARNINGS_AS_ERRORS "Build the project's own code with warnings as errors" ON)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(CORVEL_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 if(CORVEL_BUILD_TESTS)
   add_custom_target(tsan_tests)
