@@ -24,7 +24,10 @@ endif()
 option(CORVEL_WARNINGS_AS_ERRORS "Build the project's own code with warnings as errors" ON)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(CORVEL_WARNINGS_AS_ERRORS)
-  add_compile_options(-Werror)
+  # The flow-based warnings of the optimiser (GCC 12, -O2 and up) also fire on the standard
+  # library's code inlined into ours, with false alarms: they stay warnings.
+  add_compile_options(-Werror -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow
+                      -Wno-error=stringop-overread -Wno-error=maybe-uninitialized)
 endif()
 
 if(CORVEL_BUILD_TESTS)
