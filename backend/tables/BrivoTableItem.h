@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,11 @@ private:
     std::shared_ptr<ItemList> list_;
 };
 
-// Reads "id" when present; a value that is not an integer in the 32-bit range is an error.
+// The integer at `key` of a row object; nothing when the key is absent. A value that is not an
+// integer in the 32-bit range is an error.
+std::optional<std::int32_t> ReadTableInt32(const nlohmann::ordered_json& row, const char* key);
+
+// Reads "id" when present (as ReadTableInt32); a row that is no object is an error.
 void ReadTableItemId(const nlohmann::ordered_json& json, BrivoTableItem& item);
 void from_json(const nlohmann::ordered_json& json, BrivoTableItem& item);
 
