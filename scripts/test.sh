@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the include direction, builds everything with AddressSanitizer
-# and UndefinedBehaviorSanitizer and runs every test; then builds the concurrency tests and the
-# runtime, network and transport tests with ThreadSanitizer and runs them.
+# and UndefinedBehaviorSanitizer and runs every test; meanwhile builds the concurrency tests and the
+# runtime, network and transport tests with ThreadSanitizer, and then runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,14 +15,24 @@ build_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1"
 
 cmake -S . -B build/asan "${build_flags[@]}" -DCORVEL_SANITIZE=address >/dev/null
 cmake --build build/asan -j "$jobs"
+
+# The ThreadSanitizer build (the concurrency tests and the runtime, network and transport
+# folders: the test executables marked TSAN in their CMakeLists) runs beside the ASan tests, at a
+# lower priority: those wait on sockets and clocks more than on the processor.
+cmake -S . -B build/tsan "${build_flags[@]}" -DCORVEL_SANITIZE=thread -DCORVEL_BUILD_BENCH=OFF >/dev/null
+setsid -w nice -n 10 cmake --build build/tsan -j "$jobs" --target tsan_tests >build/tsan/build.log 2>&1 &
+tsan_build=$!
+trap 'kill -- -"$tsan_build" 2>/dev/null || true' EXIT
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error | tee build/asan/ctest.log
 
-cmake -S . -B build/tsan "${build_flags[@]}" -DCORVEL_SANITIZE=thread -DCORVEL_BUILD_BENCH=OFF >/dev/null
-# The ThreadSanitizer run: the concurrency tests and the runtime, network and transport folders
-# (the test executables marked TSAN in their CMakeLists; the build lists their labels).
-cmake --build build/tsan -j "$jobs" --target tsan_tests
+if ! wait "$tsan_build"; then
+  cat build/tsan/build.log
+  exit 1
+fi
+trap - EXIT
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 ctest --test-dir build/tsan -j "$jobs" -L "$(cat build/tsan/tsan-labels.txt)" --output-on-failure --no-tests=error | tee build/tsan/ctest.log
 
