@@ -18,7 +18,8 @@
 //   connection (SendData, Disconnect) or wait for another thread. A socket failure met by a send
 //   under the lock is reported by the step that sent (SendData, SendBatchReliable, Tick or the
 //   socket's connect completion) once it has released the lock; one raised by the socket on its
-//   own after the engine started waits for the next Tick.
+//   own after the engine started waits for the connection's next step (at the latest the next
+//   Tick).
 // - Executors: the owner decides. KcpTransport ticks on its network loop task and sends from its
 //   strand; the lock lets the two meet.
 // - After OnDisconnected no OnAuthenticated or OnData starts, except one that a Tick running on
