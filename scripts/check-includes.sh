@@ -30,9 +30,9 @@ backend/tables:     backend/transport
 backend/session:    backend/transport
 backend/api:        backend/tables backend/session
 game/*:             backend/api
-tests:              game/* tests/peers
 apps:               game/* tests/peers
-bench:              game/* tests/peers
+tests:              apps
+bench:              apps
 '
 
 tops=()

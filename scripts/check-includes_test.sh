@@ -29,6 +29,7 @@ backend/transport/KcpTransport.cpp|tests/peers/KcpPeer.h|from code that is not a
 backend/record/BrivoObject.h|backend/transport/testing/RecordingTracker.h|from code that is not a test
 tests/peers/KcpPeer.h|backend/record/BrivoObject.h|backend/record is not below tests/peers
 backend/transport/Transport_test.cpp|backend/api/BrivoApi.h|backend/api is not below backend/transport
+apps/brivo_decode.cpp|tests/ClientEvents.h|tests is not below apps
 backend/transport/KcpTransport_test.cpp|tests/peers/KcpPeer.h|pass
 backend/api/BrivoApi.h|platform/ui/Popup.h|pass
 game/app/EventController.h|backend/transport/BrivoClient.h|pass
