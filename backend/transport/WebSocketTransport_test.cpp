@@ -412,6 +412,9 @@ TEST_P(ConnectionCheckTest, SilenceAfterASendIsCheckedWithAPing) {
         EXPECT_TRUE(log.Contains("[BrivoClient] [] CheckConnectionTask - pong NOT received"));
         EXPECT_FALSE(transport_->LoggedIn());
     }
+    // The client's close frame waits behind what the peer did not read; the peer reads again
+    // before the client's disposal gives up on the closing handshake.
+    if (c.disconnectOnClose) peer.SetReading(true);
     // Later silence, pings and closes report nothing more.
     for (int i = 0; i < 8; ++i) {
         clock_->Advance(5s);
@@ -422,7 +425,6 @@ TEST_P(ConnectionCheckTest, SilenceAfterASendIsCheckedWithAPing) {
     EXPECT_EQ(log.Count("CheckConnectionTask - Disconnect detected"), c.expectClose ? 1u : 0u);
     if (c.disconnectOnClose) {
         EXPECT_FALSE(transport_->Connected());
-        peer.SetReading(true);  // the close frame waits behind what the peer did not read
         EXPECT_TRUE(peer.WaitForClientCloses(1));
     }
 }
