@@ -33,7 +33,7 @@ if ! wait "$tsan_build"; then
   exit 1
 fi
 trap - EXIT
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt"
 ctest --test-dir build/tsan -j "$jobs" -L "$(cat build/tsan/tsan-labels.txt)" --output-on-failure --no-tests=error | tee build/tsan/ctest.log
 
 # One closing line over both runs (ctest fails the script above when any test fails).

@@ -1,11 +1,14 @@
 #include "apps/levelgen/ContentTree.h"
 
 #include "apps/levelgen/LevelGenerator.h"
+#include "apps/levelgen/ParallelFor.h"
 #include "platform/engine/Crypto.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace LevelGen {
@@ -59,10 +62,17 @@ bool WriteContentTree(const std::filesystem::path& outDir, int count, std::strin
                       const std::function<void(int)>& progress) {
     const std::filesystem::path root = outDir / CONTENT_PATH;
     if (!MakeFolder(root, error)) return false;
+    // Levels are independent: draw them side by side, then write them in order.
+    std::vector<std::optional<GeneratedLevel>> levels(static_cast<std::size_t>(std::max(0, count)));
+    std::vector<std::string> errors(levels.size());
+    ParallelFor(count, [&](int i) { levels[std::size_t(i)] = GenerateLevel(i + 1, &errors[std::size_t(i)]); });
     nlohmann::ordered_json hashes = nlohmann::ordered_json::object();
     for (int n = 1; n <= count; ++n) {
-        auto level = GenerateLevel(n, error);
-        if (!level) return false;
+        const auto& level = levels[std::size_t(n - 1)];
+        if (!level) {
+            if (error) *error = errors[std::size_t(n - 1)];
+            return false;
+        }
         const std::string num = std::to_string(n);
         if (!Write(root / (num + "_0.jpg"), level->firstJpeg, error) ||
             !Write(root / (num + "_1.jpg"), level->secondJpeg, error) ||

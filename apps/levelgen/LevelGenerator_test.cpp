@@ -1,6 +1,7 @@
 #include "apps/levelgen/ContentTree.h"
 #include "apps/levelgen/LevelGenerator.h"
 #include "apps/levelgen/Painter.h"
+#include "apps/levelgen/ParallelFor.h"
 #include "apps/levelgen/PictureDiff.h"
 #include "game/level/ShapeFile.h"
 #include "platform/engine/Crypto.h"
@@ -31,16 +32,12 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {
     return {t.begin(), t.end()};
 }
 
-// What the game requires of one level's three files, checked on the files alone.
-void ExpectPlayableLevel(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
+// What the game requires of one level's three files, checked on the files alone (the pictures'
+// decoding and size are the self-check's).
+void ExpectPlayableFiles(const std::vector<std::uint8_t>& first, const std::vector<std::uint8_t>& second,
                          const std::string& shapesJson, const std::string& what) {
-    for (const auto* jpeg : {&first, &second}) {
-        ASSERT_EQ(Corvel::SniffImageFormat(*jpeg), Corvel::ImageFormat::Jpeg) << what;
-        const auto image = Corvel::DecodeImage(*jpeg);
-        ASSERT_TRUE(image) << what;
-        EXPECT_EQ(image->width, 800) << what;
-        EXPECT_EQ(image->height, 500) << what;
-    }
+    EXPECT_EQ(Corvel::SniffImageFormat(first), Corvel::ImageFormat::Jpeg) << what;
+    EXPECT_EQ(Corvel::SniffImageFormat(second), Corvel::ImageFormat::Jpeg) << what;
     std::string error;
     const auto shapes = ShapeFile::Read(shapesJson, &error);
     ASSERT_TRUE(shapes) << what << ": " << error;
@@ -58,7 +55,6 @@ void ExpectPlayableLevel(const std::vector<std::uint8_t>& first, const std::vect
                 << what << ": zones " << i << " and " << j << " overlap";
         }
     }
-    EXPECT_TRUE(SelfCheck(first, second, shapesJson, &error)) << what << ": " << error;
 }
 
 }  // namespace
@@ -83,12 +79,22 @@ TEST(LevelGenerator, EveryLevelOfAContentTreeIsPlayableAndCatalogued) {
     EXPECT_EQ(nlohmann::json::parse(ReadText(root / ".." / "version.json")), (nlohmann::json{{"version", CONTENT_VERSION}}));
     const auto hashes = nlohmann::json::parse(ReadText(root / "hashes.json"));
     ASSERT_EQ(hashes.size(), 200u);
+    // The self-check of every level's files, side by side; the expectations on this thread.
+    std::vector<std::string> selfChecks(200);
+    ParallelFor(200, [&](int i) {
+        const std::string num = std::to_string(i + 1);
+        std::string& why = selfChecks[std::size_t(i)];
+        if (!SelfCheck(ReadBytes(root / (num + "_0.jpg")), ReadBytes(root / (num + "_1.jpg")),
+                       ReadText(root / (num + "_data.json")), &why) && why.empty())
+            why = "failed";
+    });
     std::set<std::string> distinct;
     for (int n = 1; n <= 200; ++n) {
         const std::string num = std::to_string(n);
         const auto first = ReadBytes(root / (num + "_0.jpg")), second = ReadBytes(root / (num + "_1.jpg"));
         const std::string shapes = ReadText(root / (num + "_data.json"));
-        ExpectPlayableLevel(first, second, shapes, "level " + num);
+        EXPECT_EQ(selfChecks[std::size_t(n - 1)], "") << "level " << num;
+        ExpectPlayableFiles(first, second, shapes, "level " + num);
         std::vector<std::uint8_t> all = first;
         all.insert(all.end(), second.begin(), second.end());
         all.insert(all.end(), shapes.begin(), shapes.end());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace LevelGen {
 
@@ -422,6 +423,10 @@ bool IsBuilding(const Item& it) { return it.kind == Kind::Building; }
 }  // namespace
 
 Corvel::RgbaImage Paint(const Scene& scene) {
+    // One picture at a time: cairo shares lock-free pools between threads that ThreadSanitizer
+    // cannot see synchronised, and drawing is a small part of a level's cost.
+    static std::mutex drawing;
+    std::lock_guard lock(drawing);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, PICTURE_WIDTH, PICTURE_HEIGHT), cairo_surface_destroy);
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);

@@ -241,8 +241,13 @@ Scene MakeScene(SceneRandom& r) {
     for (int i = r.Int(1, 2); i > 0; --i) groundItem(Kind::Bench, 60, 485);
     for (int i = r.Int(3, 6); i > 0; --i) groundItem(Kind::Person, 50, 495);
     if (r.Chance(0.6)) groundItem(Kind::Dog, 80, 495);
-    if (s.hasRoad)
-        for (int i = r.Int(1, 3); i > 0; --i) add(Kind::Car, r.Range(60, 740), r.Range(s.roadTop + 28, s.roadBottom - 2));
+    if (s.hasRoad) {
+        // One car to a stretch of road, so that cars do not stand in one another.
+        const int cars = r.Int(1, 3);
+        const float stretch = 800.0f / cars;
+        for (int i = 0; i < cars; ++i)
+            add(Kind::Car, stretch * i + r.Range(70, stretch - 70), r.Range(s.roadTop + 28, s.roadBottom - 2));
+    }
     SortByDepth(s.items);
     return s;
 }

@@ -368,3 +368,14 @@ TEST(DifferenceChecker, TheTutorialsFindWritesNoZoneRecord) {
     for (int bad : {-1, 2}) s.checker->OnFindClick(bad, {0, 0}, 0);
     EXPECT_EQ(s.trace.size(), 2u);
 }
+
+TEST(DifferenceChecker, OutlivesItsNeighbours) {
+    PlayScreen s({FileRect(0, 0, 100, 100)});
+    GameObject::Destroy(&s.controller->gameObject());
+    GameObject::Destroy(&s.tutorial->gameObject());
+    s.world.RunFrame();  // their memory is freed
+    s.TapPicture({50, 450});  // no controller: no level runs
+    EXPECT_FALSE(s.level().shapes[0].hasFinded);
+    GameObject::Destroy(&s.checker->gameObject());  // nothing left to unsubscribe from
+    s.world.RunFrame();
+}
