@@ -151,6 +151,12 @@ inline void Settle(const ManualClock& clock) {
         ADD_FAILURE() << "the workers never became quiet";
 }
 
+// The same for tests whose workers sleep on the real clock, where quiet cannot be seen: keeps
+// the main thread's queue running for a short real-time moment. Prefer the manual clock's form.
+inline void Settle(std::chrono::milliseconds span = std::chrono::milliseconds(50)) {
+    WaitPumping([] { return false; }, span);
+}
+
 // Binds the main thread to the test's thread, gives the configuration a memory preference store
 // and a data folder, and configures the WebSocket addresses.
 inline void InitConfig(const std::vector<std::string>& webSocketUrls) {
