@@ -171,7 +171,7 @@ TEST_F(LoopWebSocketWrapperTest, ASilentServerIsGivenUpAfterFiveSecondsOfTheCloc
     ASSERT_TRUE(Testing::WaitForSleepers(*clock, 1));  // the opening limit runs
 
     clock->Advance(LoopWebSocketWrapper::CONNECTION_TIMEOUT_MS - 1ms);
-    Settle(*clock);
+    Settle();
     EXPECT_EQ(calls_.closed, 0);
     clock->Advance(1ms);
     ASSERT_TRUE(WaitPumping([&] { return calls_.closed == 1; }));
@@ -187,7 +187,7 @@ TEST_F(LoopWebSocketWrapperTest, DisconnectWhileConnectingReportsNothing) {
     ASSERT_TRUE(Testing::WaitForSleepers(*clock, 1));
     wrapper_->Disconnect();
     clock->Advance(10s);
-    Settle(*clock);
+    Settle(200ms);
     EXPECT_EQ(calls_.closed, 0);
     EXPECT_EQ(calls_.opened, 0);
 }
