@@ -13,14 +13,14 @@
 namespace Corvel::Sdk {
 
 struct ReviewDialogContent {
-    std::string title;
-    std::string message;
-    std::string lowRatingMessage;
-    std::string highRatingMessage;
-    std::string postponeButtonText;
-    std::string refuseButtonText;
-    std::string rateButtonText;
-    std::string cancelButtonText;
+    std::string title{};
+    std::string message{};
+    std::string lowRatingMessage{};
+    std::string highRatingMessage{};
+    std::string postponeButtonText{};
+    std::string refuseButtonText{};
+    std::string rateButtonText{};
+    std::string cancelButtonText{};
     std::string feedbackButtonText;
 };
 
