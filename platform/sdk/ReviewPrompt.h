@@ -21,7 +21,7 @@ struct ReviewDialogContent {
     std::string refuseButtonText{};
     std::string rateButtonText{};
     std::string cancelButtonText{};
-    std::string feedbackButtonText;
+    std::string feedbackButtonText{};
 };
 
 class ReviewPrompt {
