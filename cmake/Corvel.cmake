@@ -7,16 +7,33 @@
 #   entry (one process per test) labelled with the folder, e.g. "backend.record".
 # corvel_test_executable(<name> LABELS <labels...> SOURCES <files...> DEPS <libs...>)
 #   A test executable with a chosen name and labels (cross-module and concurrency tests).
+# With TSAN, the executable also belongs to the ThreadSanitizer run: the target tsan_tests builds
+# every such executable, and corvel_write_tsan_labels() writes the ctest label expression that
+# selects their tests to <build>/tsan-labels.txt (a discovered test carries a single label).
 
 if(CORVEL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(CORVEL_SANITIZE STREQUAL "thread")
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # -Wno-tsan: the warning about fences that TSan cannot see fires on Asio's own code.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Our own code builds without warnings; system and library headers (include paths under /usr)
+# are not ours and stay quiet as system headers.
+option(CORVEL_WARNINGS_AS_ERRORS "Build the project's own code with warnings as errors" ON)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(CORVEL_WARNINGS_AS_ERRORS)
+  # The flow-based warnings of the optimiser (GCC 12, -O2 and up) also fire on the standard
+  # library's code inlined into ours, with false alarms: they stay warnings.
+  add_compile_options(-Werror -Wno-error=restrict -Wno-error=array-bounds -Wno-error=stringop-overflow
+                      -Wno-error=stringop-overread -Wno-error=maybe-uninitialized)
+endif()
+
+if(CORVEL_BUILD_TESTS)
+  add_custom_target(tsan_tests)
+endif()
 
 function(corvel_folder_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -34,11 +51,15 @@ function(corvel_folder_library target)
 endfunction()
 
 function(corvel_test_executable name)
-  cmake_parse_arguments(ARG "" "" "LABELS;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "LABELS;SOURCES;DEPS" ${ARGN})
   if(NOT CORVEL_BUILD_TESTS OR NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_TSAN)
+    add_dependencies(tsan_tests ${name})
+    set_property(GLOBAL APPEND PROPERTY CORVEL_TSAN_LABELS ${ARG_LABELS})
+  endif()
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE CORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -50,8 +71,19 @@ function(corvel_test_executable name)
 endfunction()
 
 function(corvel_folder_tests label)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   string(REPLACE "." "_" name "${label}_tests")
-  corvel_test_executable(${name} LABELS ${label} ${ARG_LABELS} SOURCES ${tests} DEPS ${ARG_DEPS})
+  set(tsan)
+  if(ARG_TSAN)
+    set(tsan TSAN)
+  endif()
+  corvel_test_executable(${name} ${tsan} LABELS ${label} SOURCES ${tests} DEPS ${ARG_DEPS})
+endfunction()
+
+function(corvel_write_tsan_labels)
+  get_property(labels GLOBAL PROPERTY CORVEL_TSAN_LABELS)
+  list(TRANSFORM labels REPLACE "\\." "\\\\.")
+  list(JOIN labels "|" alternatives)
+  file(WRITE "${CMAKE_BINARY_DIR}/tsan-labels.txt" "^(${alternatives})$\n")
 endfunction()

@@ -47,6 +47,7 @@ protected:
         BrivoClient::Options options;
         options.webSocket.clock = std::make_shared<SystemClock>();
         BrivoCommunicator::SetClientOptions(options);
+        server_.SetTypeHandler(SETTLE_MARKER, [](int, std::int64_t, const Peers::GameValue&) { return Peers::TypeReply{}; });
     }
     ~EndToEndTest() override {
         EndCommunicator();
@@ -79,9 +80,24 @@ protected:
         }
         return true;
     }
-    // Lets messages already on their way arrive (and their answers come back) before a test
-    // checks what came.
-    void Settle() { WaitFor([] { return false; }, std::chrono::milliseconds(200)); }
+    // Before a test checks that something did not reach the server: runs the main thread's queue
+    // until it is empty, then sends a marker request through the client and waits until the server
+    // has it. The client's messages leave in order on its one connection, so whatever it sent
+    // before the marker has reached the server by then. Without a connection nothing can reach it.
+    void Settle() {
+        for (int emptyPumps = 0; emptyPumps < 2;) {
+            world_.RunFrame(Seconds(0));
+            emptyPumps = Dispatcher::Main().Pump() == 0 ? emptyPumps + 1 : 0;
+        }
+        auto communicator = BrivoCommunicator::Instance();
+        const std::shared_ptr<BrivoClient> client = communicator ? communicator->Client() : nullptr;
+        if (!client || !client->Connected()) return;
+        const std::size_t before = server_.ReceivedOfType(SETTLE_MARKER).size();
+        client->SendRequest(SETTLE_MARKER, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return server_.ReceivedOfType(SETTLE_MARKER).size() > before; }))
+            << "the settle marker never reached the server";
+    }
+    static constexpr const char* SETTLE_MARKER = "test.settle";
 
     World world_;
     std::shared_ptr<MemorySecretKeyStore> keys_ = std::make_shared<MemorySecretKeyStore>();

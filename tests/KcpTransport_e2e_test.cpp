@@ -278,7 +278,7 @@ TEST_F(KcpEndToEndTest, ServerDisconnectOfAnEstablishedLinkClosesTheClient) {
     ASSERT_TRUE(Drive([&] { return Count("ConnectionClosed") == 1; }));
     EXPECT_EQ(Events(), (std::vector<std::string>{"ConnectionOpened", "UdpConnectionFailed", "ConnectionClosed"}));
     EXPECT_FALSE(client_->Connected());
-    Testing::Settle();
+    Testing::Settle(*clock_);
     EXPECT_FALSE(client_->WebSocketConnected());  // no fall back after an established link
     EXPECT_TRUE(webSocket_.Received().empty());
 }

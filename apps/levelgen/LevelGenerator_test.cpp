@@ -153,7 +153,9 @@ TEST(LevelGenerator, TheSelfCheckRefusesWhatAPlayerWouldNotSee) {
     // A zone dropped: its difference is outside every zone.
     auto fewer = shapes;
     fewer.erase(fewer.begin());
-    if (fewer.size() >= 5) EXPECT_FALSE(SelfCheck(level->firstJpeg, level->secondJpeg, ShapeFile::Write(fewer)));
+    if (fewer.size() >= 5) {
+        EXPECT_FALSE(SelfCheck(level->firstJpeg, level->secondJpeg, ShapeFile::Write(fewer)));
+    }
 
     // Two equal pictures hold no difference at all; a picture that does not decode fails.
     EXPECT_FALSE(SelfCheck(level->firstJpeg, level->firstJpeg, level->shapesJson, &error));

@@ -79,7 +79,9 @@ TEST_P(VarsBadReplyTest, KeepsWhatWasStoredBeforeTheFaultAndSkipsTheCallback) {
     vars->GetAll([&](auto&&...) { ++calls; });
     EXPECT_THROW(sender.Last().Answer("ok", GetParam().reply ? Json(GetParam().reply) : nullptr), BrivoApiReplyError);
     EXPECT_EQ(calls, 0);
-    if (GetParam().reply) EXPECT_EQ(vars->champTourLength(), 6);  // the element before the fault
+    if (GetParam().reply) {
+        EXPECT_EQ(vars->champTourLength(), 6);  // the element before the fault
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

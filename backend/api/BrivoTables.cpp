@@ -1,6 +1,7 @@
 #include "backend/api/BrivoTables.h"
 
 #include "backend/record/DebugLogger.h"
+#include "backend/tables/BrivoTableJson.h"
 #include "platform/runtime/WorkerPool.h"
 
 #include <exception>

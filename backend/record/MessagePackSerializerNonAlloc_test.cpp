@@ -84,16 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Convertible_giving_none", MakeConverted(nullptr), Bytes({0xC0})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The value of a row is built by the test that runs the row: every test process builds the
+// table, and most of them never run these rows.
+enum class Sized { String, List, Map };
+
 struct HeaderCase {
     const char* name;
-    BrivoValue value;
+    Sized kind;
+    std::size_t count;
     std::vector<std::uint8_t> header;
 };
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
-BrivoValue StringOf(std::size_t n) { return std::string(n, 'x'); }
-BrivoValue ListOf(std::size_t n) { return std::make_shared<BrivoIntList>(n, 0); }
-BrivoValue MapOf(std::size_t n) {
+BrivoValue Build(Sized kind, std::size_t n) {
+    switch (kind) {
+    case Sized::String:
+        return std::string(n, 'x');
+    case Sized::List:
+        return std::make_shared<BrivoIntList>(n, 0);
+    case Sized::Map:
+        break;
+    }
     auto m = BrivoObject::Create();
     m->Reserve(n);
     for (std::size_t i = 0; i < n; ++i) m->Set(std::to_string(i), 0);
@@ -103,25 +114,25 @@ BrivoValue MapOf(std::size_t n) {
 class WriterHeaders : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(WriterHeaders, SwitchesFormAtTheThreshold) {
-    auto bytes = Write(GetParam().value);
+    auto bytes = Write(Build(GetParam().kind, GetParam().count));
     ASSERT_GE(bytes.size(), GetParam().header.size());
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + GetParam().header.size()), GetParam().header);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WriterHeaders,
-                         ::testing::Values(HeaderCase{"Str31", StringOf(31), Bytes({0xBF})},
-                                           HeaderCase{"Str32", StringOf(32), Bytes({0xD9, 0x20})},
-                                           HeaderCase{"Str255", StringOf(255), Bytes({0xD9, 0xFF})},
-                                           HeaderCase{"Str256", StringOf(256), Bytes({0xDA, 0x01, 0x00})},
-                                           HeaderCase{"Str65535", StringOf(65535), Bytes({0xDA, 0xFF, 0xFF})},
-                                           HeaderCase{"Str65536", StringOf(65536), Bytes({0xDB, 0x00, 0x01, 0x00, 0x00})},
-                                           HeaderCase{"Array15", ListOf(15), Bytes({0x9F})},
-                                           HeaderCase{"Array16", ListOf(16), Bytes({0xDC, 0x00, 0x10})},
-                                           HeaderCase{"Array65535", ListOf(65535), Bytes({0xDC, 0xFF, 0xFF})},
-                                           HeaderCase{"Array65536", ListOf(65536), Bytes({0xDD, 0x00, 0x01, 0x00, 0x00})},
-                                           HeaderCase{"Map15", MapOf(15), Bytes({0x8F})},
-                                           HeaderCase{"Map16", MapOf(16), Bytes({0xDE, 0x00, 0x10})},
-                                           HeaderCase{"Map65536", MapOf(65536), Bytes({0xDF, 0x00, 0x01, 0x00, 0x00})}),
+                         ::testing::Values(HeaderCase{"Str31", Sized::String, 31, Bytes({0xBF})},
+                                           HeaderCase{"Str32", Sized::String, 32, Bytes({0xD9, 0x20})},
+                                           HeaderCase{"Str255", Sized::String, 255, Bytes({0xD9, 0xFF})},
+                                           HeaderCase{"Str256", Sized::String, 256, Bytes({0xDA, 0x01, 0x00})},
+                                           HeaderCase{"Str65535", Sized::String, 65535, Bytes({0xDA, 0xFF, 0xFF})},
+                                           HeaderCase{"Str65536", Sized::String, 65536, Bytes({0xDB, 0x00, 0x01, 0x00, 0x00})},
+                                           HeaderCase{"Array15", Sized::List, 15, Bytes({0x9F})},
+                                           HeaderCase{"Array16", Sized::List, 16, Bytes({0xDC, 0x00, 0x10})},
+                                           HeaderCase{"Array65535", Sized::List, 65535, Bytes({0xDC, 0xFF, 0xFF})},
+                                           HeaderCase{"Array65536", Sized::List, 65536, Bytes({0xDD, 0x00, 0x01, 0x00, 0x00})},
+                                           HeaderCase{"Map15", Sized::Map, 15, Bytes({0x8F})},
+                                           HeaderCase{"Map16", Sized::Map, 16, Bytes({0xDE, 0x00, 0x10})},
+                                           HeaderCase{"Map65536", Sized::Map, 65536, Bytes({0xDF, 0x00, 0x01, 0x00, 0x00})}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessagePackWriterBuffer, StartPositionKeepsOldBytesAndSegmentStartsAtZero) {

@@ -333,7 +333,9 @@ TEST_F(AuthTest, ExistenceAnswersLeadToACollisionOrABind) {
         ReplyTo("auth.exists", c.code, data);
         EXPECT_TRUE(answered);
         EXPECT_EQ(collisions, c.collisions);
-        if (c.collisions) EXPECT_EQ(collisionName, "Other");
+        if (c.collisions) {
+            EXPECT_EQ(collisionName, "Other");
+        }
         EXPECT_EQ(social->binds, c.binds);
         EXPECT_EQ(social->AccountExists, c.exists);
         EXPECT_EQ(social->IsBindDone(), c.bindDone);

@@ -325,9 +325,11 @@ TEST_F(CommunicatorTest, ConnectionEventsAreReported) {
     EXPECT_TRUE(has("Communicator Start Connection"));
     EXPECT_TRUE(has("Communicator Connected"));
     EXPECT_TRUE(has("Communicator Disconnected"));
-    for (auto& e : tracker->Events())
-        if (e.EventType() == "Communicator Connected")
+    for (auto& e : tracker->Events()) {
+        if (e.EventType() == "Communicator Connected") {
             EXPECT_EQ(e.snapshot->SafeGetString("connection_type"), "websocket");
+        }
+    }
 }
 
 TEST_F(CommunicatorTest, EngineQuitDisposesTheCommunicatorThroughTheHiddenHook) {

@@ -26,8 +26,6 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/WorkerPool.h"
 
-#include <nlohmann/json.hpp>
-
 #include <atomic>
 #include <concepts>
 #include <cstddef>
@@ -139,6 +137,11 @@ private:
     std::function<void(bool)> loadingFinished_;
 };
 
+// A table file read by the JSON object mapper; defined in BrivoTableJson.h, which the file that
+// loads a mapped table includes. None for the text "null".
+template <class W>
+std::shared_ptr<W> ReadMappedTableWrapper(const std::string& text);
+
 template <class W>
 concept HandReadTableWrapper = requires(const BrivoObjectPtr& data) {
     { W::FromTableData(data) } -> std::convertible_to<std::shared_ptr<W>>;
@@ -221,11 +224,7 @@ public:
             LogLine(std::string("[BrivoTable] ") + W::TYPE_NAME);
             wrapper = ParseListWrapper<W>(text, [](const BrivoObjectPtr& data) { return W::FromTableData(data); });
         } else {
-            auto json = nlohmann::ordered_json::parse(text);
-            if (!json.is_null()) {
-                wrapper = std::make_shared<W>();
-                json.get_to(*wrapper);
-            }
+            wrapper = ReadMappedTableWrapper<W>(text);
         }
 
         auto items = std::make_shared<ItemMap>();

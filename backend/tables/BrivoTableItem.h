@@ -5,11 +5,14 @@
 // and the row type's own keys (named as the row's members).
 //
 // A row type derives from BrivoTableItem. A list-wrapper type W names how a file becomes rows:
-// - Most tables use the JSON object mapper: W derives from BrivoTableItemsListWrapper<T> and the
-//   row type has a from_json(const nlohmann::ordered_json&, T&) found by argument-dependent lookup
-//   (it calls ReadTableItemId for "id", then reads its own keys). Mapper rules: keys match member
-//   names exactly, a missing key leaves the member at its default, extra keys are ignored, a value
-//   of the wrong JSON type is an error.
+// - Most tables use the JSON object mapper (BrivoTableJson.h): W derives from
+//   BrivoTableItemsListWrapper<T> and the row type has a from_json(const nlohmann::ordered_json&,
+//   T&) found by argument-dependent lookup (it calls ReadTableItemId for "id", then reads its own
+//   keys). A row's header declares its from_json only (this header brings the library's forward
+//   declarations); the definition lives in its .cpp, and the file that loads such a table includes
+//   BrivoTableJson.h, so the JSON library stays out of the headers that many files include.
+//   Mapper rules: keys match member names exactly, a missing key leaves the member at its
+//   default, extra keys are ignored, a value of the wrong JSON type is an error.
 // - A table with a hand-written reader gives W a static
 //   `std::shared_ptr<W> FromTableData(const BrivoObjectPtr& data)` (data parsed by the record's own
 //   JSON reader; none for the text "null") and a `static constexpr const char* TYPE_NAME`.
@@ -18,12 +21,11 @@
 
 #include "backend/record/BrivoObject.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
-#include <limits>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,50 +66,12 @@ private:
     std::shared_ptr<ItemList> list_;
 };
 
-// Reads "id" when present; a value that is not an integer in the 32-bit range is an error.
-inline void ReadTableItemId(const nlohmann::ordered_json& json, BrivoTableItem& item) {
-    if (!json.is_object()) throw std::invalid_argument("table row is not an object");
-    auto it = json.find("id");
-    if (it == json.end()) return;
-    if (!it->is_number_integer()) throw std::invalid_argument("table row \"id\" is not an integer");
-    if (it->is_number_unsigned()) {
-        auto v = it->get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-            throw std::out_of_range("table row \"id\" is out of range");
-        item.id = static_cast<std::int32_t>(v);
-        return;
-    }
-    auto v = it->get<std::int64_t>();
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
-        throw std::out_of_range("table row \"id\" is out of range");
-    item.id = static_cast<std::int32_t>(v);
-}
+// The integer at `key` of a row object; nothing when the key is absent. A value that is not an
+// integer in the 32-bit range is an error.
+std::optional<std::int32_t> ReadTableInt32(const nlohmann::ordered_json& row, const char* key);
 
-inline void from_json(const nlohmann::ordered_json& json, BrivoTableItem& item) { ReadTableItemId(json, item); }
-
-// The object mapper for a wrapper derived from BrivoTableItemsListWrapper<T>: "list" absent or
-// null gives no list; an array gives one row per element, each through from_json of the row type;
-// a null element or any other "list" value is an error.
-template <class W>
-    requires std::is_base_of_v<BrivoTableItemsListWrapper<typename W::Item>, W>
-void from_json(const nlohmann::ordered_json& json, W& wrapper) {
-    using T = typename W::Item;
-    if (!json.is_object()) throw std::invalid_argument("table file is not a JSON object");
-    auto it = json.find("list");
-    if (it == json.end() || it->is_null()) {
-        wrapper.list(nullptr);
-        return;
-    }
-    if (!it->is_array()) throw std::invalid_argument("table file \"list\" is not an array");
-    auto rows = std::make_shared<typename W::ItemList>();
-    rows->reserve(it->size());
-    for (const auto& element : *it) {
-        if (element.is_null()) throw std::invalid_argument("table file holds a null row");
-        auto row = std::make_shared<T>();
-        from_json(element, *row);
-        rows->push_back(std::move(row));
-    }
-    wrapper.list(std::move(rows));
-}
+// Reads "id" when present (as ReadTableInt32); a row that is no object is an error.
+void ReadTableItemId(const nlohmann::ordered_json& json, BrivoTableItem& item);
+void from_json(const nlohmann::ordered_json& json, BrivoTableItem& item);
 
 }  // namespace Corvel::Brivo

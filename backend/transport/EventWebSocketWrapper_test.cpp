@@ -107,7 +107,7 @@ TEST_F(EventWebSocketWrapperTest, SilentServerIsReportedClosedOnceWhenTheOpening
     ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 1));  // the opening limit runs
 
     clock_->Advance(EventWebSocketWrapper::CONNECTION_TIMEOUT_MS - 1ms);
-    Testing::Settle();
+    Testing::Settle(*clock_);
     EXPECT_EQ(calls_.closed, 0);
 
     clock_->Advance(1ms);
@@ -117,7 +117,7 @@ TEST_F(EventWebSocketWrapperTest, SilentServerIsReportedClosedOnceWhenTheOpening
     EXPECT_TRUE(log.Contains("[WebSocketWrapper] OnWebSocketClosed: WebSocketWrapper - Connection timed out"));
 
     clock_->Advance(20s);
-    Testing::Settle();
+    Testing::Settle(*clock_);
     EXPECT_EQ(calls_.closed, 1);
     EXPECT_EQ(calls_.opened, 0);
     EXPECT_FALSE(wrapper_->IsConnected());
@@ -145,7 +145,7 @@ TEST_P(EarlyEndTest, ALibraryCloseBeforeTheLimitIsTheOnlyReport) {
     }
 
     clock_->Advance(EventWebSocketWrapper::CONNECTION_TIMEOUT_MS * 3);
-    Testing::Settle();
+    Testing::Settle(*clock_);
     EXPECT_EQ(calls_.closed, 1);
 }
 
@@ -163,7 +163,7 @@ TEST_F(EventWebSocketWrapperTest, DisconnectWhileOpeningReportsNothing) {
     ASSERT_TRUE(WaitPumping([&] { return connecting_.wait_for(0s) == std::future_status::ready; }));
 
     clock_->Advance(EventWebSocketWrapper::CONNECTION_TIMEOUT_MS * 2);
-    Testing::Settle();
+    Testing::Settle(*clock_);
     EXPECT_EQ(calls_.closed, 0);
     EXPECT_EQ(calls_.opened, 0);
     EXPECT_EQ(Analytics::WebSocketDisconnectReason(), std::optional<std::string>("Manual disconnect"));
@@ -177,7 +177,7 @@ TEST_F(EventWebSocketWrapperTest, DisconnectOfAnOpenSocketClosesItAndReportsNoth
     EXPECT_FALSE(wrapper_->IsConnected());
     ASSERT_TRUE(peer.WaitForClientCloses(1));
     peer.Push({1, 2, 3});
-    Testing::Settle();
+    Testing::Settle(*clock_);
     EXPECT_EQ(calls_.closed, 0);
     EXPECT_EQ(calls_.MessageCount(), 0u);
 }

@@ -29,22 +29,10 @@ private:
 
 }  // namespace
 
-// Marks the holding thread, so that a socket failure raised from inside an engine call under the
-// lock is kept for later instead of being reported under it.
-class KcpConnection::LockScope {
-public:
-    explicit LockScope(KcpConnection& c) : c_(c), lock_(c.kcpLock_) { c_.lockHolder_ = std::this_thread::get_id(); }
-    ~LockScope() { c_.lockHolder_ = std::thread::id(); }
-
-private:
-    KcpConnection& c_;
-    std::lock_guard<std::mutex> lock_;
-};
-
 template <class F>
 void KcpConnection::WithKcpLock(F&& fn) {
     {
-        LockScope scope(*this);
+        std::lock_guard lock(kcpLock_);
         fn();
     }
     ReportDeferredSocketFailure();
@@ -138,12 +126,13 @@ void KcpConnection::OnSocketConnected(DatagramSocket* from) {
 
 void KcpConnection::OnSocketDisconnected(DatagramSocket* from) {
     if (CurrentSocket().get() != from) return;  // a late call from a socket already let go
-    if (lockHolder_.load() == std::this_thread::get_id()) {
-        // A send under our lock failed: report once the lock is released.
+    if (engineCreated_) {
+        // Once the engine exists the socket fails only inside a send, and every send runs under
+        // the lock: the step that sent reports the failure once it has released the lock.
         socketFailurePending_ = true;
         return;
     }
-    ReportSocketFailure();
+    ReportSocketFailure();  // the attempt failed, on the socket's completion thread
 }
 
 void KcpConnection::ReportDeferredSocketFailure() {
@@ -239,6 +228,8 @@ void KcpConnection::SendUnreliable(Bytes message) {
 }
 
 void KcpConnection::SocketSendLocked(KcpChannel channel, Bytes data) {
+    // Nothing goes out before the socket has connected (see OnSocketDisconnected).
+    if (!engineCreated_) return;
     auto socket = CurrentSocket();
     if (!socket) return;
     socketSendBuffer_[0] = static_cast<std::uint8_t>(channel);

@@ -15,7 +15,13 @@
 //   Disconnect's caller, a sender whose datagram failed, or the socket's completion thread when
 //   connecting failed). Disconnect before the socket connected raises nothing.
 // - No event is raised while the connection's lock is held, so a handler may call back into the
-//   connection (SendData, Disconnect) or wait for another thread.
+//   connection (SendData, Disconnect) or wait for another thread. A socket failure met by a send
+//   under the lock is reported by the step that sent (SendData, SendBatchReliable, Tick or the
+//   socket's connect completion) once it has released the lock; one raised by the socket on its
+//   own after the engine started waits for the connection's next step (at the latest the next
+//   Tick).
+// - Executors: the owner decides. KcpTransport ticks on its network loop task and sends from its
+//   strand; the lock lets the two meet.
 // - After OnDisconnected no OnAuthenticated or OnData starts, except one that a Tick running on
 //   another thread at that moment had already begun.
 // - Connect runs on any thread; SendData and SendBatchReliable on any thread, concurrently with
@@ -39,7 +45,6 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Corvel::Brivo {
@@ -113,8 +118,6 @@ private:
         std::size_t nextIndex = 0;         // chunks arrive in order
     };
 
-    class LockScope;
-
     // Runs fn under the connection's lock, then reports a socket failure met meanwhile.
     template <class F>
     void WithKcpLock(F&& fn);
@@ -157,7 +160,6 @@ private:
     std::shared_ptr<DatagramSocket> socket_;
 
     std::mutex kcpLock_;
-    std::atomic<std::thread::id> lockHolder_{};
     std::atomic<bool> socketFailurePending_{false};
     std::unique_ptr<Kcp> kcp_;
     std::atomic<bool> engineCreated_{false};

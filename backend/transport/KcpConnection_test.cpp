@@ -804,11 +804,6 @@ namespace {
 // A loopback KCP server: answers the handshake, echoes Data messages, notes a Disconnect.
 class LoopbackKcpServer {
 public:
-    LoopbackKcpServer() {
-        kcp_.SetNoDelay(1, 10, 2, true);
-        kcp_.SetWindowSize(4096, 4096);
-        kcp_.SetMtu(1199);
-    }
     std::uint16_t Port() const { return udp_.Port(); }
     std::atomic<bool> sawDisconnect{false};
 
@@ -831,7 +826,16 @@ private:
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count()));
     }
 
+    bool Configure() {
+        kcp_.SetNoDelay(1, 10, 2, true);
+        kcp_.SetWindowSize(4096, 4096);
+        kcp_.SetMtu(1199);
+        return true;
+    }
+
     Kcp kcp_{0, [this](std::span<const std::uint8_t> bytes) { Output(bytes); }};
+    // Before the peer's thread starts ticking the engine.
+    const bool configured_ = Configure();
     Bytes message_ = Bytes(400000);
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     // Last: its thread stops before the engine it drives goes.

@@ -35,6 +35,23 @@ std::int32_t Int32LittleEndian(const std::uint8_t* at) {
 
 struct KcpTransport::Private {};
 
+// One received payload waiting for the strand; its pooled buffer goes back however it ends.
+struct KcpTransport::Incoming {
+    Incoming(Bytes view, bool isCompressed, std::uint64_t inSession)
+        : buffer(BytePool::Shared().Rent(view.size())), length(view.size()), compressed(isCompressed),
+          session(inSession) {
+        std::memcpy(buffer.data(), view.data(), view.size());
+    }
+    ~Incoming() { BytePool::Shared().Return(std::move(buffer)); }
+    Incoming(const Incoming&) = delete;
+    Incoming& operator=(const Incoming&) = delete;
+
+    std::vector<std::uint8_t> buffer;  // pooled; the payload is its first `length` bytes
+    std::size_t length = 0;
+    bool compressed = false;
+    std::uint64_t session = 0;
+};
+
 std::shared_ptr<KcpTransport> KcpTransport::Create(Options options) {
     return std::make_shared<KcpTransport>(Private{}, std::move(options));
 }
@@ -44,17 +61,15 @@ KcpTransport::KcpTransport(const Private&, Options options)
       socketFactory_(std::move(options.socketFactory)) {}
 
 KcpTransport::~KcpTransport() {
+    strand_.Shutdown();
     std::shared_ptr<KcpConnection> connection;
     std::shared_ptr<CancellationSource> loop;
-    std::deque<Incoming> incoming;
     {
         std::lock_guard lock(mutex_);
         connection = std::move(_kcpConnection);
         loop = std::move(_networkLoopCancellation);
-        incoming = std::move(incoming_);
     }
     if (loop) loop->Cancel();
-    for (auto& item : incoming) BytePool::Shared().Return(std::move(item.buffer));
     if (connection) {
         // Nobody is left to hear of the close: unbind first, then tell the server.
         connection->OnAuthenticated.RemoveOwner(this);
@@ -119,7 +134,7 @@ void KcpTransport::Connect() {
     BindEvents(connection);
 
     const std::weak_ptr<KcpTransport> weak = weak_from_this();
-    WorkerPool::Shared().Run([weak, connection] {
+    strand_.Post([weak, connection] {
         auto self = weak.lock();
         if (!self) return;
         { std::lock_guard gate(self->connectGate_); }
@@ -127,37 +142,27 @@ void KcpTransport::Connect() {
     });
 }
 
+// On the strand, so that two connections never start side by side.
 void KcpTransport::StartConnection(const std::shared_ptr<KcpConnection>& connection) {
-    bool noAddress = false;
-    {
-        std::lock_guard lock(_lock);
-        if (CurrentConnection() != connection) return;  // dropped by Disconnect meanwhile
-        std::optional<BrivoConfig::UdpAddress> address = BrivoConfig::GetUdpAddress();
-        if (address) {
-            connection->Connect(address->Host, address->Port, CONNECTION_TIMEOUT_MS, AUTHENTICATION_TIMEOUT_MS);
-        } else {
-            noAddress = true;
-        }
-    }
-    if (noAddress) {
+    if (CurrentConnection() != connection) return;  // dropped by Disconnect meanwhile
+    const std::optional<BrivoConfig::UdpAddress> address = BrivoConfig::GetUdpAddress();
+    if (!address) {
         // Nothing to connect to: the attempt fails like a socket that never connected.
         DebugLogger::LogError("[BrivoClient] No udp address configured");
         OnClientDisconnected(connection);
         return;
     }
+    connection->Connect(address->Host, address->Port, CONNECTION_TIMEOUT_MS, AUTHENTICATION_TIMEOUT_MS);
     if (CurrentConnection() == connection) StartNetworkLoop();
 }
 
 void KcpTransport::Disconnect() {
     std::shared_ptr<KcpConnection> connection;
-    std::deque<Incoming> dropped;
     {
         std::lock_guard lock(mutex_);
         connection = _kcpConnection;
-        ++session_;
-        dropped = std::move(incoming_);
+        ++session_;  // the payloads still waiting on the strand are dropped
     }
-    for (auto& item : dropped) BytePool::Shared().Return(std::move(item.buffer));
     if (connection) {
         // Raises OnDisconnected here, unless its socket had not connected yet.
         connection->Disconnect();
@@ -271,49 +276,26 @@ std::span<const std::uint8_t> KcpTransport::SerializeLocked(const BrivoObject& m
 
 void KcpTransport::DoSendRequest(BrivoObjectPtr message) {
     if (!message) return;
-    QueueOutgoing(std::move(message));
+    PostSend([message = std::move(message)](KcpTransport& self) { self.SendOne(message); });
 }
 
 void KcpTransport::DoSendBatch(std::vector<BrivoObjectPtr> messages) {
     if (messages.empty()) return;
-    QueueOutgoing(std::move(messages));
+    PostSend([messages = std::move(messages)](KcpTransport& self) { self.SendMany(messages); });
 }
 
-void KcpTransport::QueueOutgoing(Outgoing item) {
-    {
-        std::lock_guard lock(mutex_);
-        outgoing_.push_back(std::move(item));
-        if (sending_) return;
-        sending_ = true;
-    }
+void KcpTransport::PostSend(std::function<void(KcpTransport&)> send) {
     const std::weak_ptr<KcpTransport> weak = weak_from_this();
-    WorkerPool::Shared().Run([weak] { DrainOutgoing(weak); });
-}
-
-void KcpTransport::DrainOutgoing(const std::weak_ptr<KcpTransport>& weak) {
-    for (;;) {
+    strand_.Post([weak, send = std::move(send)] {
         auto self = weak.lock();
         if (!self) return;
-        Outgoing item;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->outgoing_.empty()) {
-                self->sending_ = false;
-                return;
-            }
-            item = std::move(self->outgoing_.front());
-            self->outgoing_.pop_front();
-        }
         try {
-            if (auto* one = std::get_if<BrivoObjectPtr>(&item))
-                self->SendOne(*one);
-            else
-                self->SendMany(std::get<std::vector<BrivoObjectPtr>>(item));
+            send(*self);
         } catch (...) {
             // An encoding failure loses this message only.
             DebugLogger::LogError("[BrivoClient] Failed to send message: " + ErrorText(std::current_exception()));
         }
-    }
+    });
 }
 
 void KcpTransport::SendOne(const BrivoObjectPtr& message) {
@@ -361,51 +343,31 @@ void KcpTransport::OnClientDataReceived(const std::shared_ptr<KcpConnection>& fr
 
 void KcpTransport::ProcessMessage(Bytes view, bool compressed) {
     // The connection reuses its buffer as soon as this returns.
-    Incoming item;
-    item.buffer = BytePool::Shared().Rent(view.size());
-    std::memcpy(item.buffer.data(), view.data(), view.size());
-    item.length = view.size();
-    item.compressed = compressed;
+    std::uint64_t session = 0;
     {
         std::lock_guard lock(mutex_);
-        item.session = session_;
-        incoming_.push_back(std::move(item));
-        if (decoding_) return;
-        decoding_ = true;
+        session = session_;
     }
+    auto item = std::make_shared<const Incoming>(view, compressed, session);
     const std::weak_ptr<KcpTransport> weak = weak_from_this();
-    WorkerPool::Shared().Run([weak] { DrainIncoming(weak); });
+    strand_.Post([weak, item] {
+        if (auto self = weak.lock()) self->Deliver(*item);
+    });
 }
 
-void KcpTransport::DrainIncoming(const std::weak_ptr<KcpTransport>& weak) {
-    for (;;) {
-        auto self = weak.lock();
-        if (!self) return;
-        Incoming item;
-        {
-            std::lock_guard lock(self->mutex_);
-            if (self->incoming_.empty()) {
-                self->decoding_ = false;
-                return;
-            }
-            item = std::move(self->incoming_.front());
-            self->incoming_.pop_front();
-        }
-        BrivoObjectPtr record;
-        try {
-            record = self->ReadMessage(Bytes(item.buffer.data(), item.length), item.compressed);
-        } catch (const std::exception& e) {
-            DebugLogger::LogError(std::string("[KcpTransport] ProcessMessage - Failed to decode message: ") + e.what());
-        }
-        BytePool::Shared().Return(std::move(item.buffer));
-        if (!record) continue;
-        bool current = false;
-        {
-            std::lock_guard lock(self->mutex_);
-            current = item.session == self->session_;
-        }
-        if (current && self->MessageReceivedHandler) self->MessageReceivedHandler(record);
+void KcpTransport::Deliver(const Incoming& item) {
+    const auto current = [&] {
+        std::lock_guard lock(mutex_);
+        return item.session == session_;
+    };
+    if (!current()) return;
+    BrivoObjectPtr record;
+    try {
+        record = ReadMessage(Bytes(item.buffer.data(), item.length), item.compressed);
+    } catch (const std::exception& e) {
+        DebugLogger::LogError(std::string("[KcpTransport] ProcessMessage - Failed to decode message: ") + e.what());
     }
+    if (record && current() && MessageReceivedHandler) MessageReceivedHandler(record);
 }
 
 BrivoObjectPtr KcpTransport::ReadMessage(Bytes view, bool compressed) {

@@ -20,22 +20,27 @@
 // NETWORK_LOOP_INTERVAL_MS on the transport's clock (Options::clock), so tests drive it by hand.
 // It keeps running idle while no connection exists, until StopNetworkLoop or the next start.
 //
+// Executors: each transport has one strand (a serial executor over the worker pool) for its
+// connection's work: starting a connection, encoding and sending the messages, and decoding the
+// received payloads and handing them over. The network loop is a pool task of its own that
+// ticks the connection (the connection's own lock lets ticks and sends meet).
+//
 // Callbacks (see Transport.h): ConnectionOpenedHandler on the loop's thread when the handshake
 // was answered; ConnectionClosedHandler once per connection, on the thread that ended it (the
-// loop, a sending task, the socket's completion thread, or the caller of Disconnect: the close of
-// a connection whose socket had connected is reported inside Disconnect, while
-// ConnectionEstablished() still holds that connection's value); MessageReceivedHandler on a pool
-// task, one payload at a time in arrival order, never with none. Events of a connection that has
-// been dropped or replaced are ignored, and payloads still waiting to be decoded when Disconnect
-// or a new Connect comes are dropped. No callback starts before Connect has returned.
+// loop, the strand, the socket's completion thread, or the caller of Disconnect: the close of a
+// connection whose socket had connected is reported inside Disconnect, while
+// ConnectionEstablished() still holds that connection's value); MessageReceivedHandler on the
+// strand, one payload at a time in arrival order, never with none. Events of a connection that
+// has been dropped or replaced are ignored, and payloads still waiting to be decoded when
+// Disconnect or a new Connect comes are dropped. No callback starts before Connect has returned.
 //
-// Sending: DoSendRequest and DoSendBatch return at once; one pool task at a time encodes the
-// messages in the order they were handed over into the one shared buffer and gives them to the
-// connection, or drops them when no connection exists.
+// Sending: DoSendRequest and DoSendBatch return at once; the strand encodes the messages in the
+// order they were handed over into the one shared buffer and gives them to the connection, or
+// drops them when no connection exists.
 //
 // Threads: every member is safe from any thread; none blocks on the network. No lock of the
 // transport is held while a callback runs. Create it with Create (shared_ptr): the loop and the
-// tasks hold only weak references, so dropping the transport ends them.
+// strand's handlers hold only weak references, so dropping the transport ends them.
 
 #include "backend/record/BrivoObject.h"
 #include "backend/transport/KcpChannel.h"
@@ -43,16 +48,15 @@
 #include "backend/transport/Transport.h"
 #include "platform/runtime/CancellationToken.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Strand.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
-#include <variant>
 #include <vector>
 
 namespace Corvel::Brivo {
@@ -124,13 +128,7 @@ public:
     KcpTransport(const Private&, Options options);
 
 private:
-    struct Incoming {
-        std::vector<std::uint8_t> buffer;  // pooled; the payload is its first `length` bytes
-        std::size_t length = 0;
-        bool compressed = false;
-        std::uint64_t session = 0;
-    };
-    using Outgoing = std::variant<BrivoObjectPtr, std::vector<BrivoObjectPtr>>;
+    struct Incoming;
 
     std::span<const std::uint8_t> SerializeLocked(const BrivoObject& message, bool writeLength);
 
@@ -145,13 +143,12 @@ private:
     static void NetworkLoop(const std::weak_ptr<KcpTransport>& weak, const CancellationToken& token,
                             const std::shared_ptr<Clock>& clock);
 
-    // Receiving: copies the payload and queues it for the decoding task.
+    // Receiving: copies the payload and posts its decoding to the strand.
     void ProcessMessage(Bytes view, bool compressed);
-    static void DrainIncoming(const std::weak_ptr<KcpTransport>& weak);
+    void Deliver(const Incoming& item);
 
-    // Sending: queues for the sending task.
-    void QueueOutgoing(Outgoing item);
-    static void DrainOutgoing(const std::weak_ptr<KcpTransport>& weak);
+    // Sending, on the strand.
+    void PostSend(std::function<void(KcpTransport&)> send);
     void SendOne(const BrivoObjectPtr& message);
     void SendMany(const std::vector<BrivoObjectPtr>& messages);
 
@@ -160,10 +157,8 @@ private:
     const std::shared_ptr<Clock> clock_;
     const KcpConnection::SocketFactory socketFactory_;
 
-    // Held while a connection is started with the configured address.
-    std::mutex _lock;
-    // Held by Connect while it runs, and briefly by the connection task before it starts, so that
-    // no callback can run before Connect has returned.
+    // Held by Connect while it runs, and briefly by the strand before it starts the connection,
+    // so that no callback can run before Connect has returned.
     std::mutex connectGate_;
 
     // Guards the fields below it.
@@ -172,12 +167,11 @@ private:
     std::shared_ptr<CancellationSource> _networkLoopCancellation;
     // Moves on at every Connect and Disconnect; payloads received in an older one are dropped.
     std::uint64_t session_ = 0;
-    std::deque<Incoming> incoming_;
-    bool decoding_ = false;
-    std::deque<Outgoing> outgoing_;
-    bool sending_ = false;
 
     std::atomic<bool> connectionEstablished_{false};
+
+    // Last: shut down first, so that no handler starts on a transport being destroyed.
+    Strand strand_;
 };
 
 }  // namespace Corvel::Brivo

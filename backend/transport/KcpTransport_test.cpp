@@ -224,7 +224,7 @@ struct ServerFormCase {
     ByteVector payload;
     bool compressed;
     Outcome outcome;
-    std::string log;
+    std::string log{};
 };
 
 class KcpServerFormTest : public KcpTransportTest, public ::testing::WithParamInterface<ServerFormCase> {};
@@ -242,7 +242,9 @@ TEST_P(KcpServerFormTest, ReadMessage) {
     } else {
         EXPECT_FALSE(record);
     }
-    if (!c.log.empty()) EXPECT_TRUE(logs.Contains(c.log)) << logs.All();
+    if (!c.log.empty()) {
+        EXPECT_TRUE(logs.Contains(c.log)) << logs.All();
+    }
 }
 
 ByteVector WithTail(ByteVector bytes, ByteVector tail) {
@@ -533,7 +535,9 @@ TEST_P(KcpWhilePollingTest, EndingTheTransportIsSafe) {
     ASSERT_TRUE(WaitPumping([&] { return socket->Disposed(); }));
     WorkerPool::Shared().WaitIdle();
     EXPECT_EQ(closed, drop ? 0 : 1);  // after a drop nobody is left to tell
-    if (!drop) EXPECT_FALSE(transport->Started());
+    if (!drop) {
+        EXPECT_FALSE(transport->Started());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KcpWhilePollingTest, ::testing::Values(true, false),

@@ -142,7 +142,9 @@ class ImageLoaderFailure : public ImageLoaderTest, public ::testing::WithParamIn
 
 TEST_P(ImageLoaderFailure, LogsOnceCallsNothingAndALaterLoadTriesAgain) {
     const Failure& c = GetParam();
-    SimpleImageLoader::SetDownloadTimeout(300ms);
+    // Only the slow reply is meant to run out of time; the others get room for a loaded machine
+    // (the large ones take a while under ThreadSanitizer).
+    SimpleImageLoader::SetDownloadTimeout(c.reply.delay > 0ms ? 300ms : 10s);
     host.SetReply("/p/bad", c.reply);
     const std::string url = host.Url("/p/bad");
     int calls = 0;

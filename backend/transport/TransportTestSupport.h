@@ -9,7 +9,10 @@
 #include "platform/engine/MemoryPreferences.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatcher.h"
+#include "platform/runtime/testing/WaitForQuiet.h"
 #include "platform/runtime/testing/WaitUntil.h"
+
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -141,8 +144,15 @@ inline bool WaitForSleepers(const ManualClock& clock, int n) {
     return WaitPumping([&] { return clock.Sleepers() >= n; });
 }
 
-// Keeps the main thread's queue running for a short real-time moment: lets work that is already
-// under way on other threads show itself before a test checks that nothing happened.
+// Before a test checks that nothing happened: waits for quiet on the test's clock (see
+// WaitForQuiet.h), running the main thread's queue meanwhile.
+inline void Settle(const ManualClock& clock) {
+    if (!Corvel::Testing::WaitForQuiet(clock, [] { return Dispatcher::Main().Pump(); }))
+        ADD_FAILURE() << "the workers never became quiet";
+}
+
+// The same for tests whose workers sleep on the real clock, where quiet cannot be seen: keeps
+// the main thread's queue running for a short real-time moment. Prefer the manual clock's form.
 inline void Settle(std::chrono::milliseconds span = std::chrono::milliseconds(50)) {
     WaitPumping([] { return false; }, span);
 }

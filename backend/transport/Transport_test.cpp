@@ -87,7 +87,9 @@ TEST(TransportTest, DecodingKeepsOnlyMapsAndReleasesTheSlotInEveryCase) {
     for (const auto& c : cases) {
         BrivoObjectPtr message = transport.DecodeMessage(c.payload, c.compressed);
         EXPECT_EQ(message != nullptr, c.expectRecord) << c.name;
-        if (message) EXPECT_EQ(message->SafeGetString("t"), "user.login") << c.name;
+        if (message) {
+            EXPECT_EQ(message->SafeGetString("t"), "user.login") << c.name;
+        }
         EXPECT_EQ(transport.ProcessingSlots(), 1) << c.name;
     }
 

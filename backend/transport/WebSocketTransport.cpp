@@ -127,10 +127,7 @@ void WebSocketTransport::Disconnect() {
         badConnection_ = false;
         wrapper = std::move(_webSocket);
     }
-    {
-        std::lock_guard lock(incomingMutex_);
-        incoming_.clear();
-    }
+    strand_.Shutdown();
     // Dispose detaches the handlers before it closes the socket, so nothing of it comes back.
     if (wrapper) wrapper->Dispose();
 }
@@ -191,34 +188,13 @@ void WebSocketTransport::ProcessWebSocketMessage(std::vector<std::uint8_t> raw_d
     if (raw_data.size() < 2) return;
     if (!Admitted()) return;
     StopCheckConnection();  // any incoming frame proves the link alive
-    bool startDrain = false;
-    {
-        std::lock_guard lock(incomingMutex_);
-        incoming_.push_back(std::move(raw_data));
-        if (!draining_) startDrain = draining_ = true;
-    }
-    if (startDrain) {
-        std::weak_ptr<WebSocketTransport> weak = weak_from_this();
-        WorkerPool::Shared().Run([weak] { DrainIncoming(weak); });
-    }
-}
-
-// One drain task at a time decodes the frames and hands them over in the order they came; a
-// task per frame would let a later frame overtake an earlier one.
-void WebSocketTransport::DrainIncoming(std::weak_ptr<WebSocketTransport> weak) {
-    while (auto self = weak.lock()) {
-        std::vector<std::uint8_t> frame;
-        {
-            std::lock_guard lock(self->incomingMutex_);
-            if (self->incoming_.empty()) {
-                self->draining_ = false;
-                return;
-            }
-            frame = std::move(self->incoming_.front());
-            self->incoming_.pop_front();
-        }
-        self->ProcessMessage(frame);
-    }
+    // One strand decodes and hands over the frames in the order they came; a task per frame
+    // would let a later frame overtake an earlier one.
+    std::weak_ptr<WebSocketTransport> weak = weak_from_this();
+    auto frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(raw_data));
+    strand_.Post([weak, frame] {
+        if (auto self = weak.lock()) self->ProcessMessage(*frame);
+    });
 }
 
 void WebSocketTransport::ProcessMessage(const std::vector<std::uint8_t>& raw_data) {

@@ -22,9 +22,13 @@
 //   the connection closed. Any incoming frame ends the check.
 // All of these run on the transport's clock (Options::clock), so tests can drive them by hand.
 //
+// Executors: the received frames are decoded and handed over on the transport's strand (a
+// serial executor over the worker pool); the send task, the heartbeat and the connection check
+// are pool tasks of their own that sleep on the clock between their steps.
+//
 // Callbacks (see Transport.h for the contract): ConnectionOpenedHandler on the socket's I/O
 // thread; ConnectionClosedHandler at most once per transport, on the I/O thread, the worker of
-// the opening limit or the connection check's ping; MessageReceivedHandler on a pool task, one
+// the opening limit or the connection check's ping; MessageReceivedHandler on the strand, one
 // frame at a time in arrival order. A socket that closes without ever having opened moves
 // BrivoConfig's WebSocket address on by one before the close is reported. Disconnect reports
 // nothing, and after it returns no callback starts. Dropping the last copy of what Create
@@ -39,11 +43,11 @@
 #include "platform/runtime/CancellationToken.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ConcurrentQueue.h"
+#include "platform/runtime/Strand.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -109,8 +113,7 @@ private:
     void OnWebSocketClosed();
     void ProcessWebSocketMessage(std::vector<std::uint8_t> raw_data);
 
-    // Receiving.
-    static void DrainIncoming(std::weak_ptr<WebSocketTransport> weak);
+    // Receiving, on the strand.
     void ProcessMessage(const std::vector<std::uint8_t>& raw_data);
 
     // Sending.
@@ -165,15 +168,14 @@ private:
     std::atomic<bool> badConnection_{false};
     std::atomic<std::int64_t> mHeartbeatTriggerTicks{0};
 
-    // Frames waiting to be decoded, in arrival order; one pool task drains them at a time.
-    std::mutex incomingMutex_;
-    std::deque<std::vector<std::uint8_t>> incoming_;
-    bool draining_ = false;
-
     // Connect holds the gate while it runs, so no callback starts before it returns.
     mutable std::mutex gateMutex_;
     bool detached_ = false;
     bool closeReported_ = false;
+
+    // Decodes the frames in arrival order. Disconnect shuts it down, dropping the frames that
+    // still wait.
+    Strand strand_;
 };
 
 }  // namespace Corvel::Brivo

@@ -187,7 +187,7 @@ TEST_F(WebSocketTransportTest, MessagesLeaveOnePerIntervalInOrderWithoutBlocking
     EXPECT_EQ(peer.FrameCount(), 1u);
 
     clock_->Advance(WebSocketTransport::SEND_INTERVAL_MS - 1ms);
-    Settle();
+    Settle(*clock_);
     EXPECT_EQ(peer.FrameCount(), 1u);
 
     clock_->Advance(1ms);
@@ -349,7 +349,7 @@ TEST_F(WebSocketTransportTest, UnansweredHeartbeatZeroesThePingTimeAndClosesNoth
     clock_->Advance(WebSocketClient::PONG_TIMEOUT_MS);
     ASSERT_TRUE(WaitPumping([&] { return log.Contains("[BrivoClient] [] Heartbeat pong NOT RECEIVED"); }));
     EXPECT_EQ(Analytics::PingTime(), 0ms);
-    Settle();
+    Settle(*clock_);
     EXPECT_EQ(reports_.closed, 0);
     EXPECT_TRUE(transport_->Connected());
 }
@@ -397,7 +397,7 @@ TEST_P(ConnectionCheckTest, SilenceAfterASendIsCheckedWithAPing) {
         // check's poll and the heartbeat) so that it is not started after the clock moves on.
         ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 4));
     } else {
-        Settle();
+        Settle(*clock_);
         EXPECT_FALSE(log.Contains("Bad connection detected"));
     }
     if (c.expectBad && c.peerReads) {
@@ -412,17 +412,19 @@ TEST_P(ConnectionCheckTest, SilenceAfterASendIsCheckedWithAPing) {
         EXPECT_TRUE(log.Contains("[BrivoClient] [] CheckConnectionTask - pong NOT received"));
         EXPECT_FALSE(transport_->LoggedIn());
     }
+    // The client's close frame waits behind what the peer did not read; the peer reads again
+    // before the client's disposal gives up on the closing handshake.
+    if (c.disconnectOnClose) peer.SetReading(true);
     // Later silence, pings and closes report nothing more.
     for (int i = 0; i < 8; ++i) {
         clock_->Advance(5s);
-        Settle(10ms);
+        Settle(*clock_);
     }
-    Settle();
+    Settle(*clock_);
     EXPECT_EQ(reports_.closed, c.expectClose ? 1 : 0);
     EXPECT_EQ(log.Count("CheckConnectionTask - Disconnect detected"), c.expectClose ? 1u : 0u);
     if (c.disconnectOnClose) {
         EXPECT_FALSE(transport_->Connected());
-        peer.SetReading(true);  // the close frame waits behind what the peer did not read
         EXPECT_TRUE(peer.WaitForClientCloses(1));
     }
 }
@@ -464,7 +466,7 @@ TEST_P(OpeningTest, OpeningLimitAndAddressRotation) {
         ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 1));
         if (c.disconnectEarly) transport_->Disconnect();
         clock_->Advance(4999ms);
-        Settle();
+        Settle(*clock_);
         EXPECT_EQ(reports_.closed, 0);
         clock_->Advance(1ms);
     }
@@ -472,7 +474,7 @@ TEST_P(OpeningTest, OpeningLimitAndAddressRotation) {
         ASSERT_TRUE(WaitPumping([&] { return reports_.closed == 1; }));
     }
     clock_->Advance(20s);
-    Settle();
+    Settle(*clock_);
     EXPECT_EQ(reports_.closed, c.expectClose ? 1 : 0);
     EXPECT_EQ(BrivoConfig::ServerWebSocketUrlIndex(), c.expectIndex);
     EXPECT_EQ(Analytics::ConnectionUrl(), std::optional<std::string>(url));
@@ -538,10 +540,10 @@ TEST_F(WebSocketTransportTest, NothingIsReportedOrSentAfterDisconnect) {
     peer.Close(1000, "late");
     for (int i = 0; i < 10; ++i) {
         clock_->Advance(5s);
-        Settle(10ms);
+        Settle(*clock_);
     }
     ASSERT_TRUE(peer.WaitForClientCloses(1));
-    Settle();
+    Settle(*clock_);
     EXPECT_EQ(reports_.closed, 0);
     EXPECT_EQ(reports_.MessageCount(), 0u);
     EXPECT_EQ(peer.FrameCount(), 1u);
@@ -554,7 +556,7 @@ TEST_F(WebSocketTransportTest, DisconnectInsideTheMessageCallbackStopsTheRestOfT
     reports_.onMessage = [t = transport_.get()](const BrivoObjectPtr&) { t->Disconnect(); };
     for (int id = 1; id <= 5; ++id) peer.Push(MapFrame(id));
     ASSERT_TRUE(peer.WaitForClientCloses(1));
-    Settle();
+    Settle(*clock_);
     EXPECT_EQ(reports_.Ids(), (std::vector<int>{1}));
     EXPECT_EQ(reports_.closed, 0);
 }
@@ -567,7 +569,7 @@ TEST_F(WebSocketTransportTest, DroppingTheLastReferenceInsideACallbackEndsTheLin
     for (int id = 1; id <= 5; ++id) peer.Push(MapFrame(id));
     ASSERT_TRUE(peer.WaitForClientCloses(1));
     clock_->Advance(40s);
-    Settle();
+    Settle(*clock_);
     EXPECT_EQ(reports_.Ids(), (std::vector<int>{1}));
 }
 

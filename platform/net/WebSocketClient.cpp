@@ -4,16 +4,15 @@
 #include "platform/runtime/EngineLog.h"
 #include "platform/runtime/CancellationToken.h"
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include "platform/net/WebSocketLink.h"
 
-#include <openssl/ssl.h>
+#include <boost/asio/error.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/websocket/error.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -29,24 +28,14 @@ namespace {
 
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
-namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
-using tcp = boost::asio::ip::tcp;
-using SteadyClock = std::chrono::steady_clock;
-using Bytes = std::vector<std::uint8_t>;
+using WebSocketLinks::Bytes;
+using WebSocketLinks::ErrorCode;
+using WebSocketLinks::Link;
+using WebSocketLinks::ParsedUrl;
 
-// The closing handshake (and the opening one) gives up after this long on a silent peer.
-constexpr std::chrono::seconds HANDSHAKE_TIMEOUT_S{30};
 // Close reasons are limited by the 125-byte control frame payload (2 bytes go to the code).
 constexpr std::size_t MAX_CLOSE_REASON_BYTES = 123;
-
-struct ParsedUrl {
-    bool secure = false;
-    std::string host;        // without IPv6 brackets, for lookup and certificate checks
-    std::string port;
-    std::string hostHeader;  // as the Host header wants it
-    std::string target;
-};
 
 std::optional<ParsedUrl> ParseUrl(const std::string& url, std::string& error) {
     ParsedUrl out;
@@ -113,28 +102,9 @@ std::optional<ParsedUrl> ParseUrl(const std::string& url, std::string& error) {
     return out;
 }
 
-std::chrono::microseconds Since(SteadyClock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start);
-}
-
-// The network side of one attempt; the template below covers ws:// and wss:// streams.
-class Link {
-public:
-    virtual ~Link() = default;
-    virtual void Connect() = 0;
-    virtual void Read() = 0;
-    virtual void Write(std::shared_ptr<Bytes> message) = 0;
-    virtual void WritePing(const std::string& payload) = 0;
-    virtual void WriteClose(std::uint16_t code, const std::string& reason) = 0;
-    // Closes the TCP socket at once; pending operations complete with an error.
-    virtual void Abort() = 0;
-    // The close frame the peer sent, if any.
-    virtual std::pair<std::uint16_t, std::string> PeerReason() const = 0;
-};
-
 }  // namespace
 
-class WebSocketClient::Impl : public std::enable_shared_from_this<Impl> {
+class WebSocketClient::Impl final : public std::enable_shared_from_this<Impl>, public WebSocketLinks::LinkOwner {
 public:
     Impl(std::string url, WebSocketClientOptions options)
         : url_(std::move(url)),
@@ -247,7 +217,7 @@ public:
 
     bool MakeTlsContext(std::string& error) {
         tls_.emplace(ssl::context::tls_client);
-        beast::error_code ec;
+        ErrorCode ec;
         tls_->set_verify_mode(ssl::verify_peer, ec);
         if (!ec && !options_.caFile.empty()) tls_->load_verify_file(options_.caFile, ec);
         if (!ec && !options_.caPath.empty()) tls_->add_verify_path(options_.caPath, ec);
@@ -259,15 +229,22 @@ public:
         return true;
     }
 
-    std::unique_ptr<Link> MakeLink();
+    std::unique_ptr<Link> MakeLink() {
+        if (parsed_.secure) return WebSocketLinks::MakeTlsLink(*this, parsed_, options_, *tls_);
+        return WebSocketLinks::MakePlainLink(*this, parsed_, options_);
+    }
 
-    void OnConnectFailed(const char* step, const beast::error_code& ec) {
+    // ---- the link's reports, on the I/O thread ----
+
+    net::io_context& Io() override { return ioc_; }
+
+    void OnConnectFailed(const char* step, const ErrorCode& ec) override {
         if (finished_) return;
         std::string text = std::string(step) + " failed: " + ec.message();
         Finish(CLOSE_ABNORMAL, text, text);
     }
 
-    void OnOpened(const Timings& timings) {
+    void OnOpened(const Timings& timings) override {
         if (finished_) return;
         linkOpen_ = true;
         bool deliver;
@@ -282,7 +259,7 @@ public:
         if (!finished_) link_->Read();
     }
 
-    void OnRead(const beast::error_code& ec, Bytes message) {
+    void OnRead(const ErrorCode& ec, Bytes message) override {
         if (finished_) return;
         if (!ec) {
             Deliver(&Impl::onMessage_, true, std::move(message));
@@ -320,7 +297,7 @@ public:
         link_->Write(writeQueue_.front());
     }
 
-    void OnWritten(const beast::error_code& ec) {
+    void OnWritten(const ErrorCode& ec) override {
         writing_ = false;
         if (finished_) return;
         if (ec) {
@@ -350,7 +327,7 @@ public:
         link_->WriteClose(closeWanted_->first, closeWanted_->second);
     }
 
-    void OnClosed(const beast::error_code& ec) {
+    void OnClosed(const ErrorCode& ec) override {
         if (finished_) return;
         if (ec) {
             std::string text = "Close failed: " + ec.message();
@@ -392,7 +369,7 @@ public:
         }
     }
 
-    void OnPingWritten(const beast::error_code& ec) {
+    void OnPingWritten(const ErrorCode& ec) override {
         pingWriting_ = false;
         if (finished_) return;
         if (ec) ResolvePings(pingInFlight_, false, false);
@@ -400,7 +377,7 @@ public:
     }
 
     // A pong answers its own ping and every older one: the link was alive when it was sent.
-    void OnPong(const std::string& payload) {
+    void OnPong(const std::string& payload) override {
         if (finished_) return;
         for (const auto& ping : pendingPings_) {
             if (std::to_string(ping.id) == payload) {
@@ -434,7 +411,7 @@ public:
         }
         if (!closeWanted_) DoClose(CLOSE_NORMAL, {});
         lingerTimer_.expires_after(CLOSE_LINGER_MS);
-        lingerTimer_.async_wait([this](const beast::error_code& ec) {
+        lingerTimer_.async_wait([this](const ErrorCode& ec) {
             if (!ec) StopLoop();
         });
     }
@@ -623,144 +600,6 @@ public:
     CancellationSource timerStop_;
     std::thread timerThread_;
 };
-
-namespace {
-
-template <bool Secure>
-class BeastLink final : public Link {
-public:
-    using Lowest = beast::tcp_stream;
-    using Next = std::conditional_t<Secure, beast::ssl_stream<Lowest>, Lowest>;
-    using Ws = websocket::stream<Next>;
-
-    explicit BeastLink(WebSocketClient::Impl& impl, const ParsedUrl& url, ssl::context* tls, const WebSocketClientOptions& o)
-        : impl_(impl), url_(url), options_(o), resolver_(impl.ioc_), ws_(MakeWs(impl.ioc_, tls)) {}
-
-    void Connect() override {
-        resolver_.async_resolve(url_.host, url_.port, [this](const beast::error_code& ec, tcp::resolver::results_type results) {
-            if (ec) return impl_.OnConnectFailed("Name lookup", ec);
-            started_ = SteadyClock::now();
-            beast::get_lowest_layer(ws_).async_connect(results, [this](const beast::error_code& ec, const tcp::endpoint&) {
-                OnTcpConnected(ec);
-            });
-        });
-    }
-
-    void Read() override {
-        ws_.async_read(buffer_, [this](const beast::error_code& ec, std::size_t) {
-            Bytes message;
-            if (!ec) {
-                auto data = buffer_.cdata();
-                auto* begin = static_cast<const std::uint8_t*>(data.data());
-                message.assign(begin, begin + data.size());
-            }
-            buffer_.clear();
-            impl_.OnRead(ec, std::move(message));
-        });
-    }
-
-    void Write(std::shared_ptr<Bytes> message) override {
-        ws_.binary(true);
-        ws_.async_write(net::buffer(*message), [this, message](const beast::error_code& ec, std::size_t) {
-            impl_.OnWritten(ec);
-        });
-    }
-
-    void WritePing(const std::string& payload) override {
-        ws_.async_ping(websocket::ping_data(payload.data(), payload.size()),
-                       [this](const beast::error_code& ec) { impl_.OnPingWritten(ec); });
-    }
-
-    void WriteClose(std::uint16_t code, const std::string& reason) override {
-        websocket::close_reason cr(static_cast<websocket::close_code>(code), beast::string_view(reason));
-        ws_.async_close(cr, [this](const beast::error_code& ec) { impl_.OnClosed(ec); });
-    }
-
-    void Abort() override {
-        beast::error_code ignored;
-        resolver_.cancel();
-        auto& socket = beast::get_lowest_layer(ws_).socket();
-        if (socket.is_open()) {
-            socket.shutdown(tcp::socket::shutdown_both, ignored);
-            socket.close(ignored);
-        }
-    }
-
-    std::pair<std::uint16_t, std::string> PeerReason() const override {
-        const auto& r = ws_.reason();
-        return {static_cast<std::uint16_t>(r.code), std::string(r.reason.data(), r.reason.size())};
-    }
-
-private:
-    static Ws MakeWs(net::io_context& ioc, ssl::context* tls) {
-        if constexpr (Secure) {
-            return Ws(ioc, *tls);
-        } else {
-            return Ws(ioc);
-        }
-    }
-
-    void OnTcpConnected(const beast::error_code& ec) {
-        timings_.tcpConnect = Since(started_);
-        if (ec) return impl_.OnConnectFailed("Connect", ec);
-        beast::error_code ignored;
-        if (options_.tcpNoDelay) beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
-        if constexpr (Secure) {
-            auto& tlsStream = ws_.next_layer();
-            beast::error_code addressError;
-            net::ip::make_address(url_.host, addressError);
-            // Server name indication is for names only, never for address literals.
-            if (addressError) SSL_set_tlsext_host_name(tlsStream.native_handle(), url_.host.c_str());
-            tlsStream.set_verify_callback(ssl::host_name_verification(url_.host));
-            started_ = SteadyClock::now();
-            tlsStream.async_handshake(ssl::stream_base::client, [this](const beast::error_code& ec) {
-                timings_.tlsHandshake = Since(started_);
-                if (ec) return impl_.OnConnectFailed("TLS handshake", ec);
-                Upgrade();
-            });
-        } else {
-            Upgrade();
-        }
-    }
-
-    void Upgrade() {
-        websocket::stream_base::timeout limits{};
-        limits.handshake_timeout = HANDSHAKE_TIMEOUT_S;
-        limits.idle_timeout = websocket::stream_base::none();
-        limits.keep_alive_pings = false;
-        ws_.set_option(limits);
-        ws_.read_message_max(options_.maxMessageBytes);
-        ws_.auto_fragment(false);
-        ws_.binary(true);
-        ws_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
-            if (kind != websocket::frame_type::pong) return;
-            // Settled after the current read step, never from inside Beast's read operation.
-            net::post(impl_.ioc_, [this, text = std::string(payload.data(), payload.size())] { impl_.OnPong(text); });
-        });
-        started_ = SteadyClock::now();
-        ws_.async_handshake(url_.hostHeader, url_.target, [this](const beast::error_code& ec) {
-            timings_.webSocketHandshake = Since(started_);
-            if (ec) return impl_.OnConnectFailed("WebSocket handshake", ec);
-            impl_.OnOpened(timings_);
-        });
-    }
-
-    WebSocketClient::Impl& impl_;
-    const ParsedUrl url_;
-    const WebSocketClientOptions& options_;
-    tcp::resolver resolver_;
-    Ws ws_;
-    beast::flat_buffer buffer_;
-    SteadyClock::time_point started_;
-    WebSocketClient::Timings timings_;
-};
-
-}  // namespace
-
-std::unique_ptr<Link> WebSocketClient::Impl::MakeLink() {
-    if (parsed_.secure) return std::make_unique<BeastLink<true>>(*this, parsed_, &*tls_, options_);
-    return std::make_unique<BeastLink<false>>(*this, parsed_, nullptr, options_);
-}
 
 WebSocketClient::WebSocketClient(std::string url, WebSocketClientOptions options)
     : url_(url), impl_(std::make_shared<Impl>(std::move(url), std::move(options))) {

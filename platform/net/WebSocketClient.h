@@ -40,8 +40,8 @@ struct WebSocketClientOptions {
     std::shared_ptr<Clock> clock;
     // Trusted CAs for wss: a PEM file and/or a directory of hashed certificates. When both are
     // empty the system's default store is used.
-    std::string caFile;
-    std::string caPath;
+    std::string caFile{};
+    std::string caPath{};
     // Largest message accepted; a larger one fails the connection with close code 1009.
     std::size_t maxMessageBytes = 32u * 1024u * 1024u;
     bool tcpNoDelay = true;

@@ -166,7 +166,9 @@ TEST_F(WebSocketClientTest, SendsInOrderAndReceivesEchoesOnItsOwnThread) {
     for (std::size_t i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(frames[i].bytes, sent[i]) << "frame " << i;
         EXPECT_TRUE(frames[i].binary);
-        if (i > 0) EXPECT_GE(frames[i].arrivedAt, frames[i - 1].arrivedAt);
+        if (i > 0) {
+            EXPECT_GE(frames[i].arrivedAt, frames[i - 1].arrivedAt);
+        }
     }
     ASSERT_TRUE(recorder_.WaitForMessages(sent.size()));
     EXPECT_EQ(recorder_.Messages(), sent);
@@ -280,7 +282,9 @@ TEST_P(WebSocketClientEndTest, EndsWithOneCloseEvent) {
     ASSERT_TRUE(recorder_.WaitFor("close"));
     auto close = recorder_.Close();
     EXPECT_EQ(close->first, c.code);
-    if (c.reason) EXPECT_EQ(close->second, c.reason);
+    if (c.reason) {
+        EXPECT_EQ(close->second, c.reason);
+    }
     auto events = recorder_.Events();
     std::vector<std::string> expected = c.error ? std::vector<std::string>{"open", "error", "close"}
                                                 : std::vector<std::string>{"open", "close"};

@@ -51,7 +51,7 @@ std::chrono::system_clock::time_point ManualClock::UtcNow() const {
 bool ManualClock::SleepUntil(TimePoint deadline, const CancellationToken& token) {
     bool cancelled = false;
     bool parked = false;
-    std::multiset<TimePoint>::iterator it;
+    std::multimap<TimePoint, std::thread::id>::iterator it;
     // Cancelling unparks at once, on the cancelling thread: a sleeper that was cancelled but has
     // not woken yet would otherwise still count for WaitForSleepers.
     auto reg = token.OnCancel([&] {
@@ -63,7 +63,7 @@ bool ManualClock::SleepUntil(TimePoint deadline, const CancellationToken& token)
     });
     std::unique_lock lock(mutex_);
     if (!cancelled) {
-        it = deadlines_.insert(deadline);
+        it = deadlines_.emplace(deadline, std::this_thread::get_id());
         parked = true;
         changed_.notify_all();
     }
@@ -88,6 +88,14 @@ void ManualClock::SetUtc(std::chrono::system_clock::time_point utc) {
 
 int ManualClock::ParkedLocked() const {
     return static_cast<int>(std::distance(deadlines_.upper_bound(now_), deadlines_.end()));
+}
+
+bool ManualClock::IsParked(std::thread::id thread) const {
+    std::lock_guard lock(mutex_);
+    for (auto it = deadlines_.upper_bound(now_); it != deadlines_.end(); ++it) {
+        if (it->second == thread) return true;
+    }
+    return false;
 }
 
 int ManualClock::Sleepers() const {

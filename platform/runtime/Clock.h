@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
+#include <thread>
 
 namespace Corvel {
 
@@ -66,6 +67,8 @@ public:
     // Number of threads parked in SleepUntil on a deadline still in the future (a thread whose
     // deadline has passed but which has not woken yet is not counted).
     int Sleepers() const;
+    // Whether this thread is among them.
+    bool IsParked(std::thread::id thread) const;
     // Waits (in real time, up to `limit`) until at least n threads are parked on this clock.
     bool WaitForSleepers(int n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
@@ -79,7 +82,7 @@ private:
     mutable std::condition_variable changed_;
     TimePoint now_;
     std::chrono::system_clock::time_point utcOrigin_;
-    std::multiset<TimePoint> deadlines_;
+    std::multimap<TimePoint, std::thread::id> deadlines_;
 };
 
 }  // namespace Corvel

@@ -1,5 +1,7 @@
 #include "platform/runtime/WorkerPool.h"
 
+#include <algorithm>
+
 namespace Corvel {
 
 WorkerPool::~WorkerPool() {
@@ -39,12 +41,24 @@ void WorkerPool::Loop() {
         auto task = std::move(queue_.front());
         queue_.pop_front();
         ++running_;
+        busy_.push_back(std::this_thread::get_id());
         lock.unlock();
         task();
         lock.lock();
+        busy_.erase(std::find(busy_.begin(), busy_.end(), std::this_thread::get_id()));
         --running_;
         if (queue_.empty() && running_ == 0) idle_.notify_all();
     }
+}
+
+std::size_t WorkerPool::QueuedTasks() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+std::vector<std::thread::id> WorkerPool::BusyThreads() const {
+    std::lock_guard lock(mutex_);
+    return busy_;
 }
 
 WorkerPool& WorkerPool::Shared() {

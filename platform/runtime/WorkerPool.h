@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <cstddef>
 #include <vector>
 
 namespace Corvel {
@@ -28,16 +29,21 @@ public:
     // Waits until no task is queued or running.
     void WaitIdle();
 
+    // For tests that wait for quiet: the tasks not started yet, and the threads running one.
+    std::size_t QueuedTasks() const;
+    std::vector<std::thread::id> BusyThreads() const;
+
     static WorkerPool& Shared();
 
 private:
     void Loop();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::packaged_task<void()>> queue_;
     std::vector<std::thread> threads_;
+    std::vector<std::thread::id> busy_;
     int idleThreads_ = 0;
     int running_ = 0;
     bool stopping_ = false;

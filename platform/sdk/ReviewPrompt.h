@@ -13,15 +13,15 @@
 namespace Corvel::Sdk {
 
 struct ReviewDialogContent {
-    std::string title;
-    std::string message;
-    std::string lowRatingMessage;
-    std::string highRatingMessage;
-    std::string postponeButtonText;
-    std::string refuseButtonText;
-    std::string rateButtonText;
-    std::string cancelButtonText;
-    std::string feedbackButtonText;
+    std::string title{};
+    std::string message{};
+    std::string lowRatingMessage{};
+    std::string highRatingMessage{};
+    std::string postponeButtonText{};
+    std::string refuseButtonText{};
+    std::string rateButtonText{};
+    std::string cancelButtonText{};
+    std::string feedbackButtonText{};
 };
 
 class ReviewPrompt {

@@ -37,7 +37,7 @@ public:
         std::string contentType = "application/octet-stream";
         std::chrono::milliseconds delay{0};  // real time before answering; keep it short
         bool hold = false;                   // wait for ReleaseHeld() before answering
-        std::string location;                // sent as "Location" when not empty
+        std::string location{};              // sent as "Location" when not empty
         bool chunked = false;                // send the body chunked, without a Content-Length
     };
 

@@ -10,6 +10,7 @@
 
 #include "backend/transport/Analytics.h"
 #include "backend/tables/BrivoTable.h"
+#include "backend/tables/BrivoTableJson.h"
 #include "backend/transport/TablesConfig.h"
 #include "backend/tables/testing/DeadlineClock.h"
 #include "backend/transport/testing/RecordingTracker.h"
