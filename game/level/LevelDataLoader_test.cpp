@@ -132,8 +132,12 @@ TEST_F(LoaderTest, ChoosesBuiltinFilesThenTheCacheThenTheContentRoot) {
         // Downloads land in the cache unchanged; built-in files never do.
         w.RunFrames(20);
         EXPECT_EQ(w.data().Read(names[2]).Text() == ShapesText(5), c.web || c.cached);
-        if (c.file <= 3 && !c.cached) EXPECT_FALSE(w.data().Exists(names[0]));
-        if (c.web) EXPECT_EQ(w.data().Read(names[0]).Text(), Picture(0));
+        if (c.file <= 3 && !c.cached) {
+            EXPECT_FALSE(w.data().Exists(names[0]));
+        }
+        if (c.web) {
+            EXPECT_EQ(w.data().Read(names[0]).Text(), Picture(0));
+        }
     }
 }
 
