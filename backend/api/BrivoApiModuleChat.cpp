@@ -1,18 +1,14 @@
 #include "backend/api/BrivoApiModuleChat.h"
 
-#include "backend/session/BrivoCommunicator.h"
+#include "backend/api/BrivoApiListener.h"
 
 #include <utility>
 
 namespace Corvel::Brivo {
 
 std::shared_ptr<BrivoApiModuleChat> BrivoApiModuleChat::Create(const std::shared_ptr<BrivoCommunicator>& communicator) {
-    auto module = std::make_shared<BrivoApiModuleChat>(Private{});
-    // Held weakly, the subscription ends with the module.
-    if (communicator)
-        communicator->MessageReceived.Add(
-            BrivoCommunicator::MessageReceivedEvent::Bind<&BrivoApiModuleChat::OnMessageReceived>(module));
-    return module;
+    return ListenToMessages<&BrivoApiModuleChat::OnMessageReceived>(communicator,
+                                                     std::make_shared<BrivoApiModuleChat>(Private{}));
 }
 
 void BrivoApiModuleChat::OnMessageReceived(const std::string& message_type, const std::string& error_code,

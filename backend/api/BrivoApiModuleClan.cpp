@@ -1,18 +1,14 @@
 #include "backend/api/BrivoApiModuleClan.h"
 
-#include "backend/session/BrivoCommunicator.h"
+#include "backend/api/BrivoApiListener.h"
 
 #include <utility>
 
 namespace Corvel::Brivo {
 
 std::shared_ptr<BrivoApiModuleClan> BrivoApiModuleClan::Create(const std::shared_ptr<BrivoCommunicator>& communicator) {
-    auto module = std::make_shared<BrivoApiModuleClan>(Private{});
-    // Held weakly, the subscription ends with the module.
-    if (communicator)
-        communicator->MessageReceived.Add(
-            BrivoCommunicator::MessageReceivedEvent::Bind<&BrivoApiModuleClan::OnMessageReceived>(module));
-    return module;
+    return ListenToMessages<&BrivoApiModuleClan::OnMessageReceived>(communicator,
+                                                     std::make_shared<BrivoApiModuleClan>(Private{}));
 }
 
 void BrivoApiModuleClan::OnMessageReceived(const std::string& message_type, const std::string& error_code,

@@ -1,18 +1,14 @@
 #include "backend/api/BrivoApiModuleLogic.h"
 
-#include "backend/session/BrivoCommunicator.h"
+#include "backend/api/BrivoApiListener.h"
 
 #include <utility>
 
 namespace Corvel::Brivo {
 
 std::shared_ptr<BrivoApiModuleLogic> BrivoApiModuleLogic::Create(const std::shared_ptr<BrivoCommunicator>& communicator) {
-    auto module = std::make_shared<BrivoApiModuleLogic>(Private{});
-    // Held weakly, the subscription ends with the module.
-    if (communicator)
-        communicator->MessageReceived.Add(
-            BrivoCommunicator::MessageReceivedEvent::Bind<&BrivoApiModuleLogic::OnMessageReceived>(module));
-    return module;
+    return ListenToMessages<&BrivoApiModuleLogic::OnMessageReceived>(communicator,
+                                                     std::make_shared<BrivoApiModuleLogic>(Private{}));
 }
 
 void BrivoApiModuleLogic::OnMessageReceived(const std::string& message_type, const std::string& error_code,

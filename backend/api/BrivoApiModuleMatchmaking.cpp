@@ -1,18 +1,14 @@
 #include "backend/api/BrivoApiModuleMatchmaking.h"
 
-#include "backend/session/BrivoCommunicator.h"
+#include "backend/api/BrivoApiListener.h"
 
 #include <utility>
 
 namespace Corvel::Brivo {
 
 std::shared_ptr<BrivoApiModuleMatchmaking> BrivoApiModuleMatchmaking::Create(const std::shared_ptr<BrivoCommunicator>& communicator) {
-    auto module = std::make_shared<BrivoApiModuleMatchmaking>(Private{});
-    // Held weakly, the subscription ends with the module.
-    if (communicator)
-        communicator->MessageReceived.Add(
-            BrivoCommunicator::MessageReceivedEvent::Bind<&BrivoApiModuleMatchmaking::OnMessageReceived>(module));
-    return module;
+    return ListenToMessages<&BrivoApiModuleMatchmaking::OnMessageReceived>(communicator,
+                                                     std::make_shared<BrivoApiModuleMatchmaking>(Private{}));
 }
 
 void BrivoApiModuleMatchmaking::OnMessageReceived(const std::string& message_type, const std::string& error_code,

@@ -1,18 +1,14 @@
 #include "backend/api/BrivoApiModuleRoom.h"
 
-#include "backend/session/BrivoCommunicator.h"
+#include "backend/api/BrivoApiListener.h"
 
 #include <utility>
 
 namespace Corvel::Brivo {
 
 std::shared_ptr<BrivoApiModuleRoom> BrivoApiModuleRoom::Create(const std::shared_ptr<BrivoCommunicator>& communicator) {
-    auto module = std::make_shared<BrivoApiModuleRoom>(Private{});
-    // Held weakly, the subscription ends with the module.
-    if (communicator)
-        communicator->MessageReceived.Add(
-            BrivoCommunicator::MessageReceivedEvent::Bind<&BrivoApiModuleRoom::OnMessageReceived>(module));
-    return module;
+    return ListenToMessages<&BrivoApiModuleRoom::OnMessageReceived>(communicator,
+                                                     std::make_shared<BrivoApiModuleRoom>(Private{}));
 }
 
 void BrivoApiModuleRoom::OnMessageReceived(const std::string& message_type, const std::string& error_code,
