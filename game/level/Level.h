@@ -3,9 +3,12 @@
 // found and hinted flags belong to one run.
 
 #include "game/level/Shape.h"
+#include "platform/engine/Texture.h"
 
+#include <memory>
 #include <vector>
 
 struct Level {
     std::vector<Shape> shapes;
+    std::shared_ptr<Corvel::Texture2D> picture1, picture2;
 };

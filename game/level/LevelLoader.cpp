@@ -1,0 +1,244 @@
+#include "game/level/LevelLoader.h"
+
+#include "game/app/EventController.h"
+#include "game/level/ShapeFile.h"
+#include "platform/engine/DataFolder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Preferences.h"
+#include "platform/runtime/EngineLog.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GameEvents.h"
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <climits>
+
+using Corvel::EngineLog;
+
+LevelLoader::Hooks& LevelLoader::Services() {
+    static Hooks hooks;
+    return hooks;
+}
+
+// ---- the loop rule
+
+int LevelLoader::GetImageByLevel(int level, int count) {
+    if (count <= 0 || level < count) return level;
+    // With ten files or fewer there is nothing to cycle through (and no divisor): the last file.
+    if (count <= 10) return count - 1;
+    if (level >= 12) level = GenerateLevelIndex(level, count);
+    return std::min(level, count - 1);
+}
+
+int LevelLoader::GenerateLevelIndex(int level, int levelMax) {
+    if (level < 12 || levelMax <= 10) return level;
+    return (((level - levelMax) ^ 17) % (levelMax - 10)) + 11;
+}
+
+// ---- start-up
+
+void LevelLoader::Awake() {
+    InMenu = true;
+    auto& prefs = engine().Prefs();
+    VisualLevel = prefs.GetInt(CURRENT_LEVEL_KEY, 0);
+    InternalLevel = prefs.GetInt(TRUE_CURRENT_LEVEL_KEY, 0);
+    levelCount = prefs.GetInt(LevelDataLoader::LEVEL_COUNT_KEY, LevelDataLoader::DEFAULT_LEVEL_COUNT);
+    EngineLog::Log("post VisualLevel = " + std::to_string(VisualLevel) + " InternalLevel = " +
+                   std::to_string(InternalLevel));
+    StartRoutine(DelayedLoad(InternalLevel, FIRST_LOAD_DELAY_SECONDS));
+    LoadAdditionLevels();
+    EventController::AddListener(EventMessage::OnLevelCountUpdated,
+                                 EventListener<int>::Bind<&LevelLoader::OnLevelCountUpdated>(*this), false);
+}
+
+void LevelLoader::OnDestroy() {
+    EventController::RemoveListener(EventMessage::OnLevelCountUpdated,
+                                    EventListener<int>::Bind<&LevelLoader::OnLevelCountUpdated>(*this));
+}
+
+// ---- preloads and the loaded list
+
+void LevelLoader::LoadAdditionLevels() {
+    StartRoutine(DelayedLoad(InternalLevel, 0));
+    StartRoutine(DelayedLoad(InternalLevel + 1, SECOND_PRELOAD_SECONDS));
+    StartRoutine(DelayedLoad(InternalLevel + 2, THIRD_PRELOAD_SECONDS));
+    RemoveOldLevels();
+}
+
+Corvel::Routine LevelLoader::DelayedLoad(int level, double delaySeconds) { co_await LoadData(level, delaySeconds); }
+
+Corvel::Routine LevelLoader::LoadData(int level, double delaySeconds) {
+    EngineLog::Log("LoadData " + std::to_string(level + 1));
+    if (delaySeconds != 0) co_await Corvel::WaitRealSeconds(delaySeconds);
+    if (std::any_of(levelsData.begin(), levelsData.end(), [&](auto& d) { return d->levelInd == level + 1; }))
+        co_return;
+    auto loader = LevelDataLoader::Create(*this, GetImageByLevel(level) + 1);
+    loader->OnLoadColmlete += decltype(loader->OnLoadColmlete)::Bind<&LevelLoader::HandleOnLoadComplete>(this);
+    loader->OnLoadFailed += decltype(loader->OnLoadFailed)::Bind<&LevelLoader::HandleOnLoadFailed>(this);
+    loader->OnWebLoading += decltype(loader->OnWebLoading)::Bind<&LevelLoader::HandleOnWebLoading>(this);
+    loaders_.push_back(loader);
+    loader->StartLoad(LevelDataLoader::LoadType::DEFAULT);
+}
+
+void LevelLoader::ForgetLoader(LevelDataLoader* loader) {
+    std::erase_if(loaders_, [&](auto& l) { return l.get() == loader; });
+}
+
+void LevelLoader::HandleOnLoadComplete(LevelDataLoader* sender, LevelDataPtr data) {
+    ForgetLoader(sender);
+    if (std::none_of(levelsData.begin(), levelsData.end(), [&](auto& d) { return d->levelInd == data->levelInd; }))
+        levelsData.push_back(std::move(data));
+}
+
+void LevelLoader::RemoveOldLevels() {
+    std::erase_if(levelsData, [&](auto& d) { return d->levelInd < VisualLevel; });
+}
+
+// ---- start of a level
+
+void LevelLoader::OnStartLevelClick() {
+    EngineLog::Log("Уровень " + std::to_string(VisualLevel + 1));
+    CastShutter();
+}
+
+void LevelLoader::CastShutter() {
+    auto* popup = shutterPopupTemplate.Instantiate();
+    if (!popup) return;
+    shutterPopup = popup;
+    popup->Show();
+    auto& children = popup->gameObject().Children();
+    if (children.size() > 1)
+        if (auto* image = children[1]->GetComponentInChildren<Corvel::Image>(true)) image->SetEnabled(false);
+}
+
+void LevelLoader::OnShutterShowed() {
+    InMenu = false;
+    inLoad = true;
+    StartRoutine(DelayedLoad(InternalLevel, 0));
+}
+
+void LevelLoader::Update() {
+    if (!inLoad) return;
+    int file = GetImageByLevel(InternalLevel) + 1;
+    auto it = std::find_if(levelsData.begin(), levelsData.end(), [&](auto& d) { return d->levelInd == file; });
+    if (it == levelsData.end()) return;
+    inLoad = false;
+    HideDisconnectPopup();
+    StartCurrentLevel(*it);
+}
+
+void LevelLoader::StartCurrentLevel(const LevelDataPtr& data) {
+    EngineLog::Log("StartLevel " + std::to_string(data->levelInd));
+    std::string error;
+    auto shapes = ShapeFile::Read(data->jsonLevel, &error);
+    auto level = std::make_shared<Level>();
+    if (shapes) level->shapes = std::move(*shapes);
+    for (auto& s : level->shapes) s.ExtractPoints();
+    level->picture1 = data->picture1;
+    level->picture2 = data->picture2;
+    currentLevelData = level;
+    LoadAdditionLevels();
+    Corvel::GameEvents::Of(engine()).Send(LEVEL_LOADED_EVENT);
+    StartRoutine(DelayedHideShutter());
+}
+
+// ---- shutter
+
+void LevelLoader::HideShutter() { StartRoutine(DelayedHideShutter()); }
+
+Corvel::Routine LevelLoader::DelayedHideShutter() {
+    co_await Corvel::NextFrame();
+    // Every shutter still up, newest first.
+    auto popups = engine().FindAllOfType<Corvel::Popup>(true);
+    for (auto i = popups.size(); i-- > 0;)
+        if (popups[i]->TemplateName() == shutterPopupTemplate.Name() && popups[i]->IsVisible()) popups[i]->Hide();
+    shutterPopup.Reset();
+}
+
+void LevelLoader::HandleOnWebLoading(LevelDataLoader*, int fileNumber) {
+    auto* popup = shutterPopup.Get();
+    if (!popup || fileNumber != GetImageByLevel(InternalLevel) + 1) return;
+    auto& children = popup->gameObject().Children();
+    if (children.size() < 2) return;
+    children[1]->SetActive(true);
+    if (auto* image = children[1]->GetComponentInChildren<Corvel::Image>(true)) image->SetEnabled(true);
+}
+
+// ---- failures and the disconnect popup
+
+void LevelLoader::HandleOnLoadFailed(LevelDataLoader* sender, LevelDataLoader::LoadFailData data) {
+    ForgetLoader(sender);
+    if (disconnectPopup || !inLoad || data.levelInd != GetImageByLevel(InternalLevel) + 1) return;
+    if (data.url == LevelDataLoader::LastRoot()) {
+        CastDisconnectPopup();
+        return;
+    }
+    StartRoutine(DelayedLoad(InternalLevel, RETRY_SECONDS));
+}
+
+void LevelLoader::CastDisconnectPopup() {
+    auto* popup = disconnectPopupTemplate.Instantiate();
+    inLoad = false;
+    if (!popup) return;
+    disconnectPopup = popup;
+    if (auto* retry = popup->GetButton(0)) retry->onClick.AddListener([this] { OnConnectButtonPressed(); });
+    if (auto* close = popup->GetButton(1)) close->onClick.AddListener([this] { OnCloseButtonPressed(); });
+    popup->Show();
+}
+
+void LevelLoader::HideDisconnectPopup() {
+    if (auto* popup = disconnectPopup.Get()) popup->Hide();
+    disconnectPopup.Reset();
+}
+
+void LevelLoader::RetryLoadData() {
+    inLoad = true;
+    StartRoutine(DelayedLoad(InternalLevel, 0));
+    HideDisconnectPopup();
+}
+
+void LevelLoader::OnConnectButtonPressed() { RetryLoadData(); }
+
+void LevelLoader::OnCloseButtonPressed() {
+    HideDisconnectPopup();
+    inLoad = false;
+    InMenu = true;
+    HideShutter();
+}
+
+// ---- count update and completion
+
+void LevelLoader::OnLevelCountUpdated(int newImagesCount) {
+    if (newImagesCount <= 0 || newImagesCount == levelCount) return;
+    if (newImagesCount > levelCount) {
+        EngineLog::Error("Изменилось levelCount = " + std::to_string(levelCount));
+        if (InternalLevel > levelCount) {
+            InternalLevel = levelCount;
+            EngineLog::Error("Установлене новый индекс = " + std::to_string(levelCount));
+            LoadAdditionLevels();
+        }
+    }
+    levelCount = newImagesCount;
+}
+
+void LevelLoader::CompleteLevel() {
+    int n = GetImageByLevel(InternalLevel) + 1;
+    if (auto* data = engine().GetDataFolder()) {
+        auto names = LevelDataLoader::GetFilesPaths(n);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (data->Delete(names[i]) == Corvel::FileStatus::Ok && i == 2)
+                EngineLog::Log("Уровень " + std::to_string(n) + " Удалён с устройства");
+    }
+    ++VisualLevel;
+    ++InternalLevel;
+    if (Services().SetNotifs) Services().SetNotifs();
+    LevelDataLoader::Services().SetInt(TRUE_CURRENT_LEVEL_KEY, InternalLevel);
+    LevelDataLoader::Services().SetInt(CURRENT_LEVEL_KEY, VisualLevel);
+    LoadAdditionLevels();
+    EngineLog::Log("Уровень пройден, записываем данные на сервер");
+    if (Services().PushData) {
+        Services().PushData("currentLevel", VisualLevel + 1);
+        Services().PushData("trueLevel", InternalLevel + 1);
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+// LevelLoader: which level the player is on and which content file it shows; keeps the current
+// level and the next two loaded; starts a level behind the shutter while its content is fetched;
+// advances and saves the counters at completion; retries a failed fetch and, when the last root
+// fails, shows the disconnect popup.
+//
+// Two counters, both 0-based: VisualLevel (shown) and InternalLevel (content), mapped to a file by
+// the loop rule once the player has passed the last file. Main thread only.
+//
+// Popups are made from templates set by the scene: the shutter (its second child is the
+// web-loading indicator, with an image) and the disconnect popup (retry first, close second among
+// its buttons).
+
+#include "game/level/ILevelLoader.h"
+#include "game/level/LevelDataLoader.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/PopupTemplate.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LevelLoader : public Corvel::Component, public ILevelLoader {
+public:
+    static constexpr double FIRST_LOAD_DELAY_SECONDS = 0.5;
+    static constexpr double SECOND_PRELOAD_SECONDS = 0.2, THIRD_PRELOAD_SECONDS = 0.7;
+    static constexpr double RETRY_SECONDS = 0.3;
+    static constexpr const char* CURRENT_LEVEL_KEY = "currentLevel";
+    static constexpr const char* TRUE_CURRENT_LEVEL_KEY = "trueCurrentLevel";
+    static constexpr const char* LEVEL_LOADED_EVENT = "OnLevelLoaded";
+
+    // What the sequencer calls of parts that are not its own; an empty entry is skipped.
+    struct Hooks {
+        std::function<void(const std::string& key, int value)> PushData;  // the server attributes
+        std::function<void()> SetNotifs;                                  // local notifications
+    };
+    static Hooks& Services();
+
+    // ---- the loop rule
+    static int GetImageByLevel(int level, int levelCount);
+    int GetImageByLevel(int level) const { return GetImageByLevel(level, levelCount); }
+    static int GenerateLevelIndex(int level, int levelMax);
+
+    // ---- scene-set parts
+    Corvel::PopupTemplate shutterPopupTemplate, disconnectPopupTemplate;
+
+    // ---- state
+    std::vector<LevelDataPtr> levelsData;
+    int VisualLevel = 0;
+    int InternalLevel = 0;
+    bool inLoad = false;
+    int levelCount = LevelDataLoader::DEFAULT_LEVEL_COUNT;
+    bool InMenu = true;
+    std::shared_ptr<Level> currentLevelData;
+    Corvel::Ref<Corvel::Popup> shutterPopup, disconnectPopup;
+
+    std::shared_ptr<Level> CurrentLevelData() const override { return currentLevelData; }
+
+    // ---- steps
+    void OnStartLevelClick();
+    void StartLevel() { OnStartLevelClick(); }
+    void CastShutter();
+    void OnShutterShowed();
+    void HideShutter();
+    void CompleteLevel();
+    void RetryLoadData();
+    void OnLevelCountUpdated(int newImagesCount);
+    void LoadAdditionLevels();
+    void RemoveOldLevels();
+    Corvel::Routine LoadData(int level, double delaySeconds);
+
+    void HandleOnLoadComplete(LevelDataLoader* sender, LevelDataPtr data);
+    void HandleOnLoadFailed(LevelDataLoader* sender, LevelDataLoader::LoadFailData data);
+    void HandleOnWebLoading(LevelDataLoader* sender, int fileNumber);
+
+    // The disconnect popup's buttons.
+    void OnConnectButtonPressed();
+    void OnCloseButtonPressed();
+
+    // Loaders started by this sequencer that have not ended.
+    std::size_t RunningLoaders() const { return loaders_.size(); }
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    void StartCurrentLevel(const LevelDataPtr& data);
+    void CastDisconnectPopup();
+    void HideDisconnectPopup();
+    void ForgetLoader(LevelDataLoader* loader);
+    Corvel::Routine DelayedHideShutter();
+    Corvel::Routine DelayedLoad(int level, double delaySeconds);
+
+    std::vector<std::shared_ptr<LevelDataLoader>> loaders_;
+};
