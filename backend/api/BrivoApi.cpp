@@ -12,9 +12,15 @@ struct State {
     bool initialized = false;
     std::shared_ptr<BrivoTables> tables;
     std::shared_ptr<BrivoApiModuleAction> action;
+    std::shared_ptr<BrivoApiModuleBadge> badge;
+    std::shared_ptr<BrivoApiModuleLogic> logic;
+    std::shared_ptr<BrivoApiModuleMatchmaking> matchmaking;
     std::shared_ptr<BrivoApiModuleUserAttr> userAttr;
     std::shared_ptr<BrivoApiModuleVars> vars;
+    std::shared_ptr<BrivoApiModuleRoom> room;
     std::shared_ptr<BrivoApiModuleLeaderboard> leaderboard;
+    std::shared_ptr<BrivoApiModuleChat> chat;
+    std::shared_ptr<BrivoApiModuleClan> clan;
     std::shared_ptr<LogicManager> logicManager;
     std::shared_ptr<CalendarManager> calendarManager;
 };
@@ -44,9 +50,15 @@ void BrivoApi::Initialize() {
 
     auto communicator = BrivoCommunicator::Instance();
     api.action = BrivoApiModuleAction::Create(communicator);
+    api.badge = std::make_shared<BrivoApiModuleBadge>(BrivoApiModuleBadge::Private{});
+    api.logic = BrivoApiModuleLogic::Create(communicator);
+    api.matchmaking = BrivoApiModuleMatchmaking::Create(communicator);
     api.userAttr = BrivoApiModuleUserAttr::Create(communicator);
     api.vars = std::make_shared<BrivoApiModuleVars>(BrivoApiModuleVars::Private{});
+    api.room = BrivoApiModuleRoom::Create(communicator);
     api.leaderboard = std::make_shared<BrivoApiModuleLeaderboard>(BrivoApiModuleLeaderboard::Private{});
+    api.chat = BrivoApiModuleChat::Create(communicator);
+    api.clan = BrivoApiModuleClan::Create(communicator);
     api.tables = BrivoTables::Create(communicator->MainThread());
     api.logicManager = LogicManager::Create(communicator->MainThread());
     api.calendarManager = std::make_shared<Brivo::CalendarManager>();
@@ -74,9 +86,15 @@ void BrivoApi::Dispose() {
         communicator->PreDestroy.Remove(HandlerOwner(), PreDestroyTag());
     }
     api.action.reset();
+    api.badge.reset();
+    api.logic.reset();
+    api.matchmaking.reset();
     api.userAttr.reset();
     api.vars.reset();
+    api.room.reset();
     api.leaderboard.reset();
+    api.chat.reset();
+    api.clan.reset();
     api.tables.reset();
     if (api.logicManager) api.logicManager->Dispose();
     api.logicManager.reset();
@@ -87,9 +105,15 @@ void BrivoApi::Dispose() {
 bool BrivoApi::IsInitialized() { return Api().initialized; }
 const std::shared_ptr<BrivoTables>& BrivoApi::Tables() { return Api().tables; }
 const std::shared_ptr<BrivoApiModuleAction>& BrivoApi::Action() { return Api().action; }
+const std::shared_ptr<BrivoApiModuleBadge>& BrivoApi::Badge() { return Api().badge; }
+const std::shared_ptr<BrivoApiModuleLogic>& BrivoApi::Logic() { return Api().logic; }
+const std::shared_ptr<BrivoApiModuleMatchmaking>& BrivoApi::Matchmaking() { return Api().matchmaking; }
 const std::shared_ptr<BrivoApiModuleUserAttr>& BrivoApi::UserAttr() { return Api().userAttr; }
 const std::shared_ptr<BrivoApiModuleVars>& BrivoApi::Vars() { return Api().vars; }
+const std::shared_ptr<BrivoApiModuleRoom>& BrivoApi::Room() { return Api().room; }
 const std::shared_ptr<BrivoApiModuleLeaderboard>& BrivoApi::Leaderboard() { return Api().leaderboard; }
+const std::shared_ptr<BrivoApiModuleChat>& BrivoApi::Chat() { return Api().chat; }
+const std::shared_ptr<BrivoApiModuleClan>& BrivoApi::Clan() { return Api().clan; }
 const std::shared_ptr<LogicManager>& BrivoApi::LogicManager() { return Api().logicManager; }
 const std::shared_ptr<CalendarManager>& BrivoApi::CalendarManager() { return Api().calendarManager; }
 

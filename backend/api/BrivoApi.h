@@ -17,7 +17,13 @@
 // arrives after Dispose is dropped.
 
 #include "backend/api/BrivoApiModuleAction.h"
+#include "backend/api/BrivoApiModuleBadge.h"
+#include "backend/api/BrivoApiModuleChat.h"
+#include "backend/api/BrivoApiModuleClan.h"
 #include "backend/api/BrivoApiModuleLeaderboard.h"
+#include "backend/api/BrivoApiModuleLogic.h"
+#include "backend/api/BrivoApiModuleMatchmaking.h"
+#include "backend/api/BrivoApiModuleRoom.h"
 #include "backend/api/BrivoApiModuleUserAttr.h"
 #include "backend/api/BrivoApiModuleVars.h"
 #include "backend/api/BrivoTables.h"
@@ -41,9 +47,15 @@ public:
 
     static const std::shared_ptr<BrivoTables>& Tables();
     static const std::shared_ptr<BrivoApiModuleAction>& Action();
+    static const std::shared_ptr<BrivoApiModuleBadge>& Badge();
+    static const std::shared_ptr<BrivoApiModuleLogic>& Logic();
+    static const std::shared_ptr<BrivoApiModuleMatchmaking>& Matchmaking();
     static const std::shared_ptr<BrivoApiModuleUserAttr>& UserAttr();
     static const std::shared_ptr<BrivoApiModuleVars>& Vars();
+    static const std::shared_ptr<BrivoApiModuleRoom>& Room();
     static const std::shared_ptr<BrivoApiModuleLeaderboard>& Leaderboard();
+    static const std::shared_ptr<BrivoApiModuleChat>& Chat();
+    static const std::shared_ptr<BrivoApiModuleClan>& Clan();
     static const std::shared_ptr<Brivo::LogicManager>& LogicManager();
     static const std::shared_ptr<Brivo::CalendarManager>& CalendarManager();
 

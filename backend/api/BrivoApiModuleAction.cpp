@@ -1,6 +1,6 @@
 #include "backend/api/BrivoApiModuleAction.h"
 
-#include "backend/session/BrivoCommunicator.h"
+#include "backend/api/BrivoApiListener.h"
 
 #include <utility>
 
@@ -8,13 +8,9 @@ namespace Corvel::Brivo {
 
 std::shared_ptr<BrivoApiModuleAction> BrivoApiModuleAction::Create(
     const std::shared_ptr<BrivoCommunicator>& communicator) {
-    auto module = std::make_shared<BrivoApiModuleAction>(Private{});
-    // The module listens to the server's messages but no push is meant for it; held weakly, the
-    // subscription ends with the module.
-    if (communicator)
-        communicator->MessageReceived.Add(
-            BrivoCommunicator::MessageReceivedEvent::Bind<&BrivoApiModuleAction::OnMessageReceived>(module));
-    return module;
+    // The module listens to the server's messages but no push is meant for it.
+    return ListenToMessages<&BrivoApiModuleAction::OnMessageReceived>(communicator,
+                                                     std::make_shared<BrivoApiModuleAction>(Private{}));
 }
 
 void BrivoApiModuleAction::OnMessageReceived(const std::string&, const std::string&, const BrivoObjectPtr&, int) {}

@@ -27,6 +27,10 @@
 //   From::List<"k", T>     one T per element: a record through T's constructor, a none element
 //                          gives T from none; a value that is not a list (or missing) gives []
 //   From::TextList<"k">    one text per element, none staying none; not a list gives []
+//   From::Objects<"k">     one record per element as it came, none staying none; not a list gives []
+//   From::JsonList<"k", T> one T per element, each a text holding a record's JSON form (a none
+//                          element gives T from none); not a list gives []
+//   From::JsonRecord<"k", T>  T from the record in the text; a missing value or no text gives T from none
 //
 // Reading a reply: the lists are built first (also without a callback); with no callback the
 // reading stops there; otherwise the other fields are read and the callback is called. The error
@@ -37,13 +41,14 @@
 //
 // Callback shapes: CallbackShape::ErrorFirst (errorCode, fields...), the usual one;
 // CallbackShape::ErrorSecond (first field, errorCode, other fields...); CallbackShape::Never (the
-// callback takes nothing and is never called).
+// callback takes nothing and is never called); CallbackShape::NoErrorCode (fields..., for pushes).
 //
 // Ownership: the reply handler holds its module weakly; a reply that arrives after the module was
 // released is dropped (logged), so no callback runs against a module that is gone.
 //
 // Main thread only, like the request layer.
 
+#include "backend/api/BrivoApiRecord.h"
 #include "backend/api/BrivoApiSender.h"
 #include "backend/record/BrivoObject.h"
 #include "backend/record/DebugLogger.h"
@@ -70,12 +75,6 @@ struct ApiText {
     constexpr ApiText(const char (&s)[N]) { std::copy_n(s, N, text); }
     constexpr std::string_view View() const { return {text, N - 1}; }
     std::string Str() const { return std::string(View()); }
-};
-
-// A reply the handler cannot read.
-class BrivoApiReplyError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 using BrivoApiText = std::optional<std::string>;
@@ -288,6 +287,64 @@ struct TextList {
     }
 };
 
+template <ApiText Key>
+struct Objects {
+    static constexpr bool IsList = true;
+    using Value = std::vector<BrivoObjectPtr>;
+    static Value Read(const BrivoObject& data) {
+        Value list;
+        data[Key.View()].ForEachElement([&](const BrivoValue& element) {
+            if (element.IsNull()) {
+                list.emplace_back();
+            } else if (auto record = element.AsRecord()) {
+                list.push_back(std::move(record));
+            } else {
+                throw BrivoApiReplyError("\"" + Key.Str() + "\" element " + std::to_string(list.size()) + " is a " +
+                                         std::string(BrivoValueKindName(element.Kind())) + ", not a record");
+            }
+        });
+        return list;
+    }
+};
+
+// The record written as JSON text in `text`; a text that is no record's JSON form cannot be read.
+inline BrivoObjectPtr ParseRecordText(const std::string& key, const std::string& text) {
+    try {
+        return BrivoObject::FromJSONString(text);
+    } catch (const std::exception& e) {
+        throw BrivoApiReplyError("\"" + key + "\" holds a text that is no record: " + e.what());
+    }
+}
+
+template <ApiText Key, class T>
+struct JsonList {
+    static constexpr bool IsList = true;
+    using Value = std::vector<T>;
+    static Value Read(const BrivoObject& data) {
+        Value list;
+        data[Key.View()].ForEachElement([&](const BrivoValue& element) {
+            if (element.IsNull()) {
+                list.emplace_back(BrivoObjectPtr());
+            } else if (const std::string* text = element.AsString()) {
+                list.emplace_back(ParseRecordText(Key.Str(), *text));
+            } else {
+                throw BrivoApiReplyError("\"" + Key.Str() + "\" element " + std::to_string(list.size()) + " is a " +
+                                         std::string(BrivoValueKindName(element.Kind())) + ", not a text");
+            }
+        });
+        return list;
+    }
+};
+template <ApiText Key, class T>
+struct JsonRecord {
+    static constexpr bool IsList = false;
+    using Value = T;
+    static Value Read(const BrivoObject& data) {
+        const std::string* text = data[Key.View()].AsString();
+        return text ? T(ParseRecordText(Key.Str(), *text)) : T(BrivoObjectPtr());
+    }
+};
+
 }  // namespace From
 
 // ---------------------------------------------------------------- callback shapes
@@ -318,6 +375,16 @@ struct ErrorSecond {
 struct Never {
     template <class... V>
     using Callback = std::function<void()>;
+};
+
+// The fields alone, without the error code (pushes that carry none).
+struct NoErrorCode {
+    template <class... V>
+    using Callback = std::function<void(V...)>;
+    template <class Cb, class... V>
+    static void Invoke(const Cb& callback, const std::string&, V&&... values) {
+        callback(std::forward<V>(values)...);
+    }
 };
 
 }  // namespace CallbackShape

@@ -117,38 +117,8 @@ TEST_F(ApiTest, EqualCallsSendOneRequestEach) {
 
 // ---------------------------------------------------------------- how replies are read
 
-std::string Text(const BrivoApiText& t) { return t ? *t : "<none>"; }
-std::string Text(const BrivoValue& v) { return BrivoObject::ConvertToJSONString(v); }
-std::string Text(const ChampPlayer& p) { return std::to_string(p.id) + ":" + std::to_string(p.pts); }
-std::string Text(const LeaderboardRecord& r) {
-    std::ostringstream out;
-    out << r.id << ":" << r.place << ":" << r.score << ":" << Text(r.info) << ":" << Text(r.customInfo);
-    return out.str();
-}
-std::string Text(const UserAttribute& a) { return Text(a.key) + "=" + Text(a.val); }
-std::string Text(const std::string& s) { return s; }
-std::string Text(std::int32_t v) { return std::to_string(v); }
-std::string Text(float v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-}
-
-template <class T>
-std::string Text(const std::vector<T>& list) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < list.size(); ++i) out += (i ? "," : "") + Text(list[i]);
-    return out + "]";
-}
-
-// A callback that writes its arguments as "a|b|c" into `out`.
-template <class Callback>
-Callback Writer(std::string& out) {
-    return [&out](const auto&... args) {
-        out.clear();
-        ((out += (out.empty() ? "" : "|") + Text(args)), ...);
-    };
-}
+using Testing::Text;
+using Testing::Writer;
 
 struct ReplyCase {
     const char* name;

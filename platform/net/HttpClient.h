@@ -70,6 +70,9 @@ struct HttpOptions {
     std::size_t maxBodyBytes = 0;
     // Sent after the client's default headers.
     HttpHeaders headers;
+    // False: a redirect is not followed; its 3xx response is the result (for requests carrying
+    // a secret that must reach no other address).
+    bool followRedirects = true;
 };
 
 enum class HttpMethod { Get, Post };

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -77,5 +79,47 @@ protected:
 
     RecordingSender sender;
 };
+
+inline std::string Text(const BrivoApiText& t) { return t ? *t : "<none>"; }
+inline std::string Text(const BrivoValue& v) { return BrivoObject::ConvertToJSONString(v); }
+inline std::string Text(const ChampPlayer& p) { return std::to_string(p.id) + ":" + std::to_string(p.pts); }
+inline std::string Text(const LeaderboardRecord& r) {
+    std::ostringstream out;
+    out << r.id << ":" << r.place << ":" << r.score << ":" << Text(r.info) << ":" << Text(r.customInfo);
+    return out.str();
+}
+inline std::string Text(const UserAttribute& a) { return Text(a.key) + "=" + Text(a.val); }
+inline std::string Text(const std::string& s) { return s; }
+inline std::string Text(bool v) { return v ? "true" : "false"; }
+inline std::string Text(const BrivoObjectPtr& r) { return r ? r->ToJSONString() : "none"; }
+// Any other record: its record form as JSON text.
+template <class T>
+    requires std::is_base_of_v<BrivoApiRecord<T>, T>
+inline std::string Text(const T& record) {
+    return record.ConvertToBrivoObject()->ToJSONString();
+}
+inline std::string Text(std::int32_t v) { return std::to_string(v); }
+inline std::string Text(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+template <class T>
+inline std::string Text(const std::vector<T>& list) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < list.size(); ++i) out += (i ? "," : "") + Text(list[i]);
+    return out + "]";
+}
+
+// A callback that writes its arguments as "a|b|c" into `out`.
+template <class Callback>
+Callback Writer(std::string& out) {
+    return [&out](const auto&... args) {
+        out.clear();
+        bool first = true;
+        ((out += (first ? "" : "|") + Text(args), first = false), ...);
+    };
+}
 
 }  // namespace Corvel::Brivo::Testing
