@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,8 +28,8 @@ public:
 
     BrivoMap() = default;
     BrivoMap(std::initializer_list<Entry> entries);
-    BrivoMap(const BrivoMap&) = default;
-    BrivoMap& operator=(const BrivoMap&) = default;
+    BrivoMap(const BrivoMap& other);
+    BrivoMap& operator=(const BrivoMap& other);
     BrivoMap(BrivoMap&&) = default;
     BrivoMap& operator=(BrivoMap&&) = default;
     virtual ~BrivoMap() = default;
@@ -56,6 +57,12 @@ public:
     std::vector<std::string> Keys() const;
     void Reserve(std::size_t n);
 
+    // Decoder fast path: AppendEntry adds without looking for the key; EndAppend then folds
+    // repeated keys as Set would have (first place, last value). Nothing may read the map between
+    // the first AppendEntry and EndAppend.
+    void AppendEntry(std::string key, BrivoValue value) { entries_.emplace_back(std::move(key), std::move(value)); }
+    void EndAppend();
+
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
     const std::vector<Entry>& Entries() const { return entries_; }
@@ -70,7 +77,8 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>{}(k); }
     };
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;  // key -> entries_ index
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+    std::unique_ptr<Index> index_;  // key -> entries_ index; only while Indexed()
 };
 
 }  // namespace Corvel

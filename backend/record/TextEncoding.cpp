@@ -1,5 +1,8 @@
 #include "backend/record/TextEncoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Corvel {
 
 namespace {
@@ -72,6 +75,14 @@ void TextEncoding::AppendUtf8(std::string& out, char32_t cp) {
 
 bool TextEncoding::IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
+    // Most text is ASCII: eight bytes at a time until the first byte with its high bit set.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (i + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & kHighBits) break;
+        i += 8;
+    }
     while (i < s.size()) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
