@@ -75,8 +75,10 @@ void MessagePackSerializerNonAlloc::DoSerialize(Buffer& buffer, const BrivoValue
                 Put(buffer, 0xCB);
                 EnsureCapacity(buffer, 8);
                 PutBigEndian(buffer, std::bit_cast<std::uint64_t>(v), 8);
+            } else if constexpr (std::is_same_v<V, BrivoBytesPtr>) {
+                WriteByteArray(buffer, *v);
             } else {
-                // Every sequence kind: list of values, byte array, typed lists.
+                // Every other sequence kind: list of values, typed lists.
                 WriteArrayHeader(buffer, value.SequenceSize());
                 value.ForEachElement([&](const BrivoValue& e) { DoSerialize(buffer, e); });
             }
@@ -114,6 +116,21 @@ void MessagePackSerializerNonAlloc::WriteArrayHeader(Buffer& buffer, std::size_t
         Put(buffer, 0xDD);
         PutBigEndian(buffer, n, 4);
     }
+}
+
+void MessagePackSerializerNonAlloc::WriteByteArray(Buffer& buffer, const BrivoBytes& bytes) {
+    // The same bytes as writing each element through the integer rule (a byte below 128 as a
+    // positive fixint, any other as uint 8), in one pass over a buffer grown once.
+    WriteArrayHeader(buffer, bytes.size());
+    std::size_t length = bytes.size();
+    for (std::uint8_t b : bytes) length += b >> 7;
+    EnsureCapacity(buffer, length + 8);  // the slack the integer rule keeps before its last value
+    std::uint8_t* out = buffer.data() + position_;
+    for (std::uint8_t b : bytes) {
+        if (b >= 0x80) *out++ = 0xCC;
+        *out++ = b;
+    }
+    position_ += length;
 }
 
 void MessagePackSerializerNonAlloc::WriteString(Buffer& buffer, std::string_view text) {

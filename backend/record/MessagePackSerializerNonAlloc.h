@@ -45,6 +45,7 @@ private:
     void WriteMap(Buffer& buffer, const BrivoMap& map);
     void WriteString(Buffer& buffer, std::string_view text);
     void WriteArrayHeader(Buffer& buffer, std::size_t count);
+    void WriteByteArray(Buffer& buffer, const BrivoBytes& bytes);
     void WriteInteger(Buffer& buffer, std::int64_t v);
     void Put(Buffer& buffer, std::uint8_t b) { buffer[position_++] = b; }
     void PutBigEndian(Buffer& buffer, std::uint64_t v, int width);
