@@ -48,9 +48,9 @@ BrivoValue JSONDecoder::parseValue() {
         case JSONTokenType::TRUE:
         case JSONTokenType::FALSE:
         case JSONTokenType::NULL_:
-            return token->value;
+            return std::move(token->value);
         case JSONTokenType::NAN_:
-            if (!strict) return token->value;
+            if (!strict) return std::move(token->value);
             break;
         default:
             break;
@@ -97,19 +97,26 @@ BrivoValue JSONDecoder::parseObject() {
     while (true) {
         checkValidToken();
         if (token->type != JSONTokenType::STRING) tokenizer.parseError("Expecting string but found " + token->Text());
-        std::string key = token->Text();
+        std::string key = std::move(*token->value.GetMutable<std::string>());
         nextValidToken();
         if (token->type != JSONTokenType::COLON) tokenizer.parseError("Expecting : but found " + token->Text());
         nextToken();
-        record->Set(key, parseValue());
+        // Appended as read; a repeated key is folded at the end (first place, last value).
+        record->AppendEntry(std::move(key), parseValue());
         nextValidToken();
-        if (token->type == JSONTokenType::RIGHT_BRACE) return record;
+        if (token->type == JSONTokenType::RIGHT_BRACE) {
+            record->EndAppend();
+            return record;
+        }
         if (token->type != JSONTokenType::COMMA)
             tokenizer.parseError("Expecting } or , but found " + token->Text());
         nextToken();
         if (!strict) {
             checkValidToken();
-            if (token->type == JSONTokenType::RIGHT_BRACE) return record;
+            if (token->type == JSONTokenType::RIGHT_BRACE) {
+                record->EndAppend();
+                return record;
+            }
         }
     }
 }

@@ -55,6 +55,21 @@ char32_t DecodeOne(std::string_view s, std::size_t& i, bool* valid = nullptr) {
 
 }  // namespace
 
+char32_t TextEncoding::DecodeUtf8(std::string_view bytes, std::size_t& i) { return DecodeOne(bytes, i); }
+
+std::size_t TextEncoding::Utf16Length(std::string_view s) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            ++units;
+        } else {
+            units += DecodeOne(s, i) >= 0x10000 ? 2 : 1;
+        }
+    }
+    return units;
+}
+
 void TextEncoding::AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
