@@ -152,6 +152,8 @@ public:
 
     // ---- standard JSON pair (nlohmann ordered_json) ----
     std::string ToStandardJSONString() const;
+    // The standard JSON text of any value (a record, a list, or a single string or number).
+    static std::string ConvertToStandardJSONString(const BrivoValue& value);
     // An object's top-level entries are copied into a new record (nested objects stay plain maps);
     // any other value is wrapped as {"data": value}. Library errors reach the caller.
     static BrivoObjectPtr FromStandardJSONString(std::string_view text);

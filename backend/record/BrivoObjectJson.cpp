@@ -173,6 +173,10 @@ BrivoValue FromJson(const Json& j) {
 
 }  // namespace
 
+std::string BrivoObject::ConvertToStandardJSONString(const BrivoValue& value) {
+    return ToJson(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string BrivoObject::ToStandardJSONString() const {
     return MapToJson(*this).dump(-1, ' ', false, Json::error_handler_t::replace);
 }

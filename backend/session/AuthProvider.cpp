@@ -1,7 +1,6 @@
 #include "backend/session/AuthProvider.h"
 
 #include "backend/record/DebugLogger.h"
-#include "backend/record/SecretMask.h"
 #include "backend/transport/Analytics.h"
 #include "backend/session/BrivoCommunicator.h"
 #include "backend/session/BrivoCommunicatorRequest.h"
@@ -121,7 +120,7 @@ void AuthProvider::OnAuthLoginResponse(const std::string& error_code, const Briv
     std::optional<Clock::TimePoint> started = mLoginStopwatch;
     mLoginStopwatch.reset();
     DebugLogger::Log("[AuthProvider] OnAuthLoginResponse " + error_code + " " +
-                     (data ? MaskSecrets(data)->ToJSONString() : std::string()));
+                     (data ? DebugLogger::MessageText(data, DebugLogger::JsonForm::Own) : std::string()));
     auto properties = BrivoObject::Create();
     properties->Set("request_time", started ? BrivoValue(ElapsedMs(*started)) : BrivoValue());
     Analytics::TrackEvent(kUserLogin, properties);

@@ -2,7 +2,6 @@
 
 #include "backend/record/DebugLogger.h"
 #include "backend/record/ExceptionText.h"
-#include "backend/record/SecretMask.h"
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/KcpTransport.h"
 #include "platform/runtime/Delay.h"
@@ -350,7 +349,7 @@ int BrivoClient::SendRequest(const BrivoObjectPtr& message) {
 void BrivoClient::DoSendRequest(const BrivoObjectPtr& message, int request_id) {
     if (!message || !Connected()) return;
     if (DebugLogger::IsEnabled) {
-        DebugLogger::Log("[BrivoClient] SendRequest - " + MaskSecrets(message)->ToJSONString());
+        DebugLogger::Log("[BrivoClient] SendRequest - " + DebugLogger::MessageText(message, DebugLogger::JsonForm::Own));
     }
     const std::string message_type = message->SafeGetString("t", "");
 
@@ -406,7 +405,7 @@ void BrivoClient::ProcessMessage(const BrivoObjectPtr& message) {
     if (DebugLogger::IsEnabled) {
         DebugLogger::Log("[BrivoClient] [" + ConnectionId() + "] ProcessMessage - " + std::to_string(request_id) +
                          " - " + message_type + " " + error_code + " " +
-                         (data ? MaskSecrets(data)->ToStandardJSONString() : std::string()));
+                         (data ? DebugLogger::MessageText(data, DebugLogger::JsonForm::Standard) : std::string()));
     }
 
     if (!_loggedIn.load() && message_type == LOGIN_MESSAGE_TYPE) {
