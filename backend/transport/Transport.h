@@ -74,8 +74,11 @@ protected:
 
     // Decodes one received payload (inflating it first when `compressed`) under the processing
     // semaphore, which is released before this returns. The record when the payload holds a map,
-    // none for any other value. Corrupt deflate or MessagePack data throws.
-    BrivoObjectPtr DecodeMessage(std::span<const std::uint8_t> payload, bool compressed);
+    // none for any other value. Corrupt deflate or MessagePack data, data inflating beyond
+    // BrivoConfig::MaxInflatedMessageBytes and a message of more than BrivoConfig::MaxMessageValues
+    // values throw. `trailingBytes`, when given, gets the count of bytes after the value.
+    BrivoObjectPtr DecodeMessage(std::span<const std::uint8_t> payload, bool compressed,
+                                 std::size_t* trailingBytes = nullptr);
 
     BrivoMessageCompressor _messageCompressor;
     MessagePack::MessagePackSerializerNonAlloc _messageSerializer;

@@ -266,7 +266,7 @@ TEST_F(WebSocketTransportTest, IncomingFramesAreDecodedIgnoredOrDroppedByTheirFo
     batchFromServer.insert(batchFromServer.end(), entry.begin(), entry.end());
     const Bytes fullMap = MapFrame(91);
     const Bytes truncatedMap(fullMap.begin(), fullMap.begin() + 5);
-    const Bytes overCap(BrivoMessageCompressor::MAX_INFLATED_BYTES + 1, 0);
+    const Bytes overCap(BrivoConfig::DEFAULT_MAX_INFLATED_MESSAGE_BYTES + 1, 0);
 
     const std::vector<Bytes> frames = {
         {},                                          // ignored
