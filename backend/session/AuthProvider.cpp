@@ -124,7 +124,7 @@ void AuthProvider::OnAuthLoginResponse(const std::string& error_code, const Briv
     auto properties = BrivoObject::Create();
     properties->Set("request_time", started ? BrivoValue(ElapsedMs(*started)) : BrivoValue());
     Analytics::TrackEvent(kUserLogin, properties);
-    if (error_code == "ok" && !mLogin.empty() && !mPassword.empty()) {
+    if (IsLoginSuccess(error_code) && !mLogin.empty() && !mPassword.empty()) {
         SharedPrefs::SetString(BrivoPrefs::AUTH_UID(), mLogin);
         SharedPrefs::SetString(BrivoPrefs::AUTH_KEY(), mPassword);
     }

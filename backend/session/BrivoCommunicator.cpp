@@ -362,7 +362,7 @@ void BrivoCommunicator::OnClientUdpConnectionFailed() {
 void BrivoCommunicator::OnClientMessageReceived(const std::string& message_type, const std::string& error_code,
                                                 const BrivoObjectPtr& data, int request_id) {
     if (message_type == "user.login") {
-        if (error_code == "ok" || error_code == "alreadyLoggedIn") {
+        if (AuthProvider::IsLoginSuccess(error_code)) {
             _userName = data ? data->SafeGetString("name", "") : std::string();
             _autoLogin = true;
             RaiseEvent<>("LoginSucceeded", LoginSucceeded);

@@ -181,8 +181,8 @@ TEST_F(CommunicatorTest, LoginAnswersDecideWhatFollows) {
     };
     const Case cases[] = {
         {"ok", true, {}, 1},
-        // The providers count only "ok" as success: the login glue fails after LoginSucceeded.
-        {"alreadyLoggedIn", true, {false}, 1},
+        // A success for the providers too: no failure follows the LoginSucceeded.
+        {"alreadyLoggedIn", true, {}, 1},
         {"userOnline", false, {}, 1},
         {"logoutInProgress", false, {}, 1},
         {"gameServersOffline", false, {true, false}, 1},
@@ -214,6 +214,28 @@ TEST_F(CommunicatorTest, LoginAnswersDecideWhatFollows) {
         EXPECT_TRUE(Transport().Connected());  // a login answer never closes the transport
     }
     EXPECT_TRUE(world.log().Contains("user.login - Unexpected error code: somethingElse"));
+}
+
+TEST_F(CommunicatorTest, AlreadyLoggedInLosesNoRequest) {
+    auto comm = Comm();
+    WatchFailures();
+    Answers answers;
+    auto pending = comm->CreateRequest("attr.getAll", nullptr);
+    pending->Request(answers.Handler());
+    StoreCredentials("uid", "pw");
+    Start();
+    Transport().Open();
+    ReplyTo("user.login", "alreadyLoggedIn", BrivoObject::Create({{"id", 77}, {"connectionID", "c-2"}}));
+    Pump();
+    EXPECT_TRUE(comm->LoggedIn());
+    EXPECT_EQ(comm->Auth()->UserID(), 77);
+    ASSERT_EQ(CountSent("attr.getAll"), 1u);
+    ReplyTo("attr.getAll", "ok", BrivoObject::Create({{"attrs", 1}}));
+    Pump();
+    ASSERT_EQ(answers.got.size(), 1u);
+    EXPECT_EQ(answers.got[0].first, "ok");
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(Transport().Connected());
 }
 
 TEST_F(CommunicatorTest, ALoginErrorWithAttemptsLeftConnectsNothingNew) {
