@@ -88,7 +88,8 @@ void AuthProvider::DoRequestLogin(const std::string& login, const std::string& p
     communicator->MessageReceived.Add(
         BrivoCommunicator::MessageReceivedEvent::Bind<&AuthProvider::OnLoginMessage>(weak_from_this()));
     mLoginStopwatch = SessionClock()->Now();
-    if (auto client = communicator->Client()) client->SendRequest(kUserLogin, data);
+    if (auto client = communicator->Client(); client && client->SendRequest(kUserLogin, data) != 0)
+        communicator->WatchLogin();
 }
 
 void AuthProvider::OnLoginMessage(const std::string& message_type, const std::string& error_code,

@@ -238,6 +238,45 @@ TEST_F(CommunicatorTest, AlreadyLoggedInLosesNoRequest) {
     EXPECT_TRUE(Transport().Connected());
 }
 
+TEST_F(CommunicatorTest, ALoginWithoutAnswerClosesTheConnectionAfterTheTimeoutAndIsRestored) {
+    auto comm = Comm();
+    WatchFailures();
+    StoreCredentials("uid", "pw");
+    Start();
+    Transport().Open();
+    ASSERT_EQ(CountSent("user.login"), 1u);
+    AdvanceMs(29999);
+    EXPECT_TRUE(Transport().Connected());
+    EXPECT_TRUE(failures.empty());
+    AdvanceMs(1);
+    EXPECT_FALSE(Transport().Connected());
+    EXPECT_TRUE(world.log().Contains("user.login - no answer in 30000 ms, closing the connection"));
+    EXPECT_EQ(failures, std::vector<bool>{true});  // the reconnect rules apply
+    EXPECT_TRUE(comm->DelayedReconnectionPending());
+}
+
+TEST_F(CommunicatorTest, TheLoginTimeoutIsASettingAndAnAnswerEndsTheWatch) {
+    auto comm = Comm();
+    comm->LoginTimeout = std::chrono::milliseconds(5000);
+    WatchFailures();
+    StoreCredentials("uid", "pw");
+    Start();
+    Transport().Open();
+    AdvanceMs(4999);
+    // A busy answer: the provider sends the login again after a second, watched anew.
+    ReplyTo("user.login", "userOnline");
+    AdvanceMs(1000);
+    ASSERT_EQ(CountSent("user.login"), 2u);
+    AdvanceMs(4999);
+    EXPECT_TRUE(Transport().Connected());
+    ReplyTo("user.login", "ok", BrivoObject::Create({{"id", 5}}));
+    AdvanceMs(60000);
+    EXPECT_TRUE(Transport().Connected());
+    EXPECT_TRUE(comm->LoggedIn());
+    EXPECT_TRUE(failures.empty());
+    EXPECT_FALSE(world.log().Contains("no answer in"));
+}
+
 TEST_F(CommunicatorTest, ALoginErrorWithAttemptsLeftConnectsNothingNew) {
     auto comm = Comm();
     WatchFailures();
