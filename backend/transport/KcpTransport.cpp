@@ -317,10 +317,15 @@ void KcpTransport::DrainOutgoing(const std::weak_ptr<KcpTransport>& weak) {
 }
 
 void KcpTransport::SendOne(const BrivoObjectPtr& message) {
+    bool sent = false;
     SerializeMessage(*message, true, [&](std::span<const std::uint8_t> view) {
         // The connection copies the bytes, so the buffer is free when this returns.
-        if (auto connection = CurrentConnection()) connection->SendData(view, KcpChannel::Reliable);
+        if (auto connection = CurrentConnection()) {
+            connection->SendData(view, KcpChannel::Reliable);
+            sent = true;
+        }
     });
+    if (sent && MessageSentHandler) MessageSentHandler(message);
 }
 
 void KcpTransport::SendMany(const std::vector<BrivoObjectPtr>& messages) {

@@ -46,10 +46,14 @@ public:
     using OpenedHandler = std::function<void()>;
     using ClosedHandler = std::function<void()>;
     using MessageHandler = std::function<void(BrivoObjectPtr message)>;
+    using SentHandler = std::function<void(const BrivoObjectPtr& message)>;
 
     OpenedHandler ConnectionOpenedHandler;
     ClosedHandler ConnectionClosedHandler;
     MessageHandler MessageReceivedHandler;
+    // Optional: a message sent on its own has been handed to the socket (the WebSocket transport
+    // queues and paces its messages, so this can be well after it was given one).
+    SentHandler MessageSentHandler;
 
     Transport();
     virtual ~Transport() = default;

@@ -292,11 +292,16 @@ void WebSocketTransport::SendTask(const std::weak_ptr<WebSocketTransport>& weak,
 void WebSocketTransport::DoSendRequest(const BrivoObjectPtr& message) {
     std::vector<std::uint8_t> frame = SerializeMessage(message);
     bool queueEmpty = false;
+    bool sent = false;
     {
         std::lock_guard lock(_lock);
-        if (_webSocket) _webSocket->SendRequest(frame);
+        if (_webSocket) {
+            _webSocket->SendRequest(frame);
+            sent = true;
+        }
         queueEmpty = _sendMessages && _sendMessages->Empty();
     }
+    if (sent && MessageSentHandler) MessageSentHandler(message);
     if (queueEmpty) StartCheckConnection();
 }
 

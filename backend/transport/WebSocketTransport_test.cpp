@@ -29,6 +29,7 @@ struct Reports {
     std::atomic<int> maxInFlight{0};
     std::mutex mutex;
     std::vector<BrivoObjectPtr> messages;  // none included
+    std::vector<int> sentIds;              // messages handed to the socket
     std::function<void()> onClosed;
     std::function<void(const BrivoObjectPtr&)> onMessage;
 
@@ -111,6 +112,14 @@ protected:
             if (r->onMessage) r->onMessage(message);
             --r->inFlight;
         };
+        transport.MessageSentHandler = [r](const BrivoObjectPtr& message) {
+            std::lock_guard lock(r->mutex);
+            r->sentIds.push_back(message->SafeGetValue<int>("id", 0));
+        };
+    }
+    std::vector<int> SentIds() {
+        std::lock_guard lock(reports_.mutex);
+        return reports_.sentIds;
     }
 
     void StartOpen(WebSocketPeer& peer) {
@@ -185,10 +194,13 @@ TEST_F(WebSocketTransportTest, MessagesLeaveOnePerIntervalInOrderWithoutBlocking
     ASSERT_TRUE(peer.WaitForFrames(1));
     ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 1));  // the send task waits for its next turn
     EXPECT_EQ(peer.FrameCount(), 1u);
+    // The client hears of each message when it leaves for the socket, not when it was queued.
+    EXPECT_EQ(SentIds(), std::vector<int>{1});
 
     clock_->Advance(WebSocketTransport::SEND_INTERVAL_MS - 1ms);
     Settle();
     EXPECT_EQ(peer.FrameCount(), 1u);
+    EXPECT_EQ(SentIds(), std::vector<int>{1});
 
     clock_->Advance(1ms);
     ASSERT_TRUE(peer.WaitForFrames(2));
@@ -200,6 +212,7 @@ TEST_F(WebSocketTransportTest, MessagesLeaveOnePerIntervalInOrderWithoutBlocking
     std::vector<int> ids;
     for (const auto& f : peer.Frames()) ids.push_back(FrameId(f));
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(SentIds(), (std::vector<int>{1, 2, 3}));
 }
 
 // The batch frame read back by hand: AA BC, then 3-byte little-endian lengths and frames.
