@@ -110,9 +110,13 @@ void BrivoMap::EndAppend() {
     // Where a key repeats, the first entry takes the last value and the later ones go.
     std::vector<bool> repeated;
     if (n < INDEX_THRESHOLD) {
+        // Length and last character first: most keys of one map differ in one of them.
+        auto same = [](const std::string& x, const std::string& y) {
+            return x.size() == y.size() && (x.empty() || x.back() == y.back()) && x == y;
+        };
         for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = 0; j < i; ++j)
-                if (entries_[j].first == entries_[i].first) {
+                if (same(entries_[j].first, entries_[i].first)) {
                     if (repeated.empty()) repeated.assign(n, false);
                     if (!repeated[j]) {
                         entries_[j].second = std::move(entries_[i].second);

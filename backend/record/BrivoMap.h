@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -60,7 +61,17 @@ public:
     // Decoder fast path: AppendEntry adds without looking for the key; EndAppend then folds
     // repeated keys as Set would have (first place, last value). Nothing may read the map between
     // the first AppendEntry and EndAppend.
-    void AppendEntry(std::string key, BrivoValue value) { entries_.emplace_back(std::move(key), std::move(value)); }
+    // `value` is a BrivoValue or anything that converts to one (built in the entry's own slot).
+    template <class V>
+    void AppendEntry(std::string key, V&& value) {
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                              std::forward_as_tuple(std::forward<V>(value)));
+    }
+    template <class V>
+    void AppendEntry(std::string_view key, V&& value) {
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                              std::forward_as_tuple(std::forward<V>(value)));
+    }
     void EndAppend();
 
     const_iterator begin() const { return entries_.begin(); }

@@ -9,6 +9,16 @@ struct DepthGuard {
     int& depth;
     ~DepthGuard() { --depth; }
 };
+
+// Converts to the parsed value where it is needed, so that a list or a record builds the value in
+// its own slot instead of moving it there.
+template <class Decoder>
+struct NextValue {
+    Decoder& decoder;
+    operator BrivoValue() const { return decoder(); }
+};
+template <class Decoder>
+NextValue(Decoder&) -> NextValue<Decoder>;
 }  // namespace
 
 JSONDecoder::JSONDecoder(std::string_view text, bool strictMode) : strict(strictMode), tokenizer(text, strictMode) {
@@ -70,7 +80,8 @@ BrivoValue JSONDecoder::parseArray() {
         tokenizer.parseError("Leading commas are not supported. Expecting ']' but found " + token->Text());
     }
     while (true) {
-        list->push_back(parseValue());
+        auto parse = [this] { return parseValue(); };
+        list->emplace_back(NextValue{parse});
         nextValidToken();
         if (token->type == JSONTokenType::RIGHT_BRACKET) return list;
         if (token->type != JSONTokenType::COMMA)
@@ -102,7 +113,8 @@ BrivoValue JSONDecoder::parseObject() {
         if (token->type != JSONTokenType::COLON) tokenizer.parseError("Expecting : but found " + token->Text());
         nextToken();
         // Appended as read; a repeated key is folded at the end (first place, last value).
-        record->AppendEntry(std::move(key), parseValue());
+        auto parse = [this] { return parseValue(); };
+        record->AppendEntry(std::move(key), NextValue{parse});
         nextValidToken();
         if (token->type == JSONTokenType::RIGHT_BRACE) {
             record->EndAppend();

@@ -259,7 +259,73 @@ JSONToken JSONTokenizer::readString() {
     return JSONToken(JSONTokenType::STRING, std::move(text));
 }
 
+void JSONTokenizer::seekTo(std::size_t index) {
+    loc = index;
+    nextChar();
+}
+
 JSONToken JSONTokenizer::readNumber() {
+    // Decimal numbers are scanned where they stand; lenient 0x numbers take the general path.
+    const std::size_t start = at;
+    const std::size_t size = jsonString.size();
+    auto digitAt = [&](std::size_t k) { return k < size && jsonString[k] >= '0' && jsonString[k] <= '9'; };
+    auto charAt = [&](std::size_t k) { return k < size ? jsonString[k] : '\0'; };
+    std::size_t i = start;
+    if (charAt(i) == '-') ++i;
+    if (!digitAt(i)) {
+        seekTo(i);
+        parseError("Expecting a digit");
+    }
+    if (jsonString[i] == '0') {
+        ++i;
+        if (digitAt(i)) {
+            seekTo(i);
+            parseError("A digit cannot immediately follow 0");
+        }
+        if (!strict && charAt(i) == 'x') {
+            seekTo(start);
+            return readHexNumber();
+        }
+    } else {
+        while (digitAt(i)) ++i;
+    }
+    bool integer = true;
+    if (charAt(i) == '.') {
+        integer = false;
+        ++i;
+        if (!digitAt(i)) {
+            seekTo(i);
+            parseError("Expecting a digit");
+        }
+        while (digitAt(i)) ++i;
+    }
+    if (charAt(i) == 'e' || charAt(i) == 'E') {
+        integer = false;
+        ++i;
+        if (charAt(i) == '+' || charAt(i) == '-') ++i;
+        if (!digitAt(i)) {
+            seekTo(i);
+            parseError("Scientific notation number needs exponent value");
+        }
+        while (digitAt(i)) ++i;
+    }
+    const std::string_view input = jsonString.substr(start, i - start);
+    seekTo(i);
+    if (integer) {
+        std::int64_t v = 0;
+        auto res = std::from_chars(input.data(), input.data() + input.size(), v);
+        if (res.ec == std::errc() && res.ptr == input.data() + input.size()) {
+            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+                return JSONToken(JSONTokenType::NUMBER, static_cast<std::int32_t>(v));
+            return JSONToken(JSONTokenType::NUMBER, v);
+        }
+    }
+    float f = InvariantNumber::ParseFloat(input).value_or(std::numeric_limits<float>::quiet_NaN());
+    if (!std::isfinite(f)) parseError("Number " + InvariantNumber::FormatFloat(f) + " is not valid!");
+    return JSONToken(JSONTokenType::NUMBER, f);
+}
+
+JSONToken JSONTokenizer::readHexNumber() {
     std::string input;
     bool negative = false;
     if (ch == U'-') {

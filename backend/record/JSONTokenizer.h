@@ -36,6 +36,11 @@ private:
     void skipComments();
     JSONToken readString();
     JSONToken readNumber();
+    // The number at the current character that the lenient mode's "0x" starts (also reads the
+    // decimal forms, one character at a time).
+    JSONToken readHexNumber();
+    // Makes the character at byte `index` the current one.
+    void seekTo(std::size_t index);
     static bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
     static bool isHexDigit(char32_t c) {
         return isDigit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');

@@ -183,6 +183,13 @@ private:
                  Offset(formatAt) + ")");
     }
 
+    // Converts to the next value where it is needed, so that a list or a map builds the value in
+    // its own slot instead of moving it there.
+    struct NextValue {
+        Reader& r;
+        operator BrivoValue() const { return r.ReadValue(); }
+    };
+
     struct DepthScope {
         Reader& r;
         DepthScope(Reader& reader, const std::uint8_t* at) : r(reader) {
@@ -193,11 +200,22 @@ private:
         ~DepthScope() { --r.depth_; }
     };
 
-    std::string Text(std::uint64_t length) {
+    // The next `length` bytes as text, moved past. Plain ASCII (nearly every key and most texts)
+    // is taken as it is; anything else goes through the UTF-8 check.
+    std::string_view RawText(std::uint64_t length) {
         Need(length);
         std::string_view raw(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(length));
         p_ += length;
-        return TextEncoding::SanitizeUtf8(raw);
+        return raw;
+    }
+    static bool IsAscii(std::string_view raw) {
+        unsigned char any = 0;
+        for (char c : raw) any |= static_cast<unsigned char>(c);
+        return any < 0x80;
+    }
+    std::string Text(std::uint64_t length) {
+        std::string_view raw = RawText(length);
+        return IsAscii(raw) ? std::string(raw) : TextEncoding::SanitizeUtf8(raw);
     }
 
     BrivoValue ReadString(std::uint64_t length) { return Text(length); }
@@ -215,7 +233,7 @@ private:
         auto list = std::make_shared<BrivoList>();
         if (count == 0) return list;
         list->reserve(static_cast<std::size_t>(count));
-        for (std::uint64_t i = 0; i < count; ++i) list->push_back(ReadValue());
+        for (std::uint64_t i = 0; i < count; ++i) list->emplace_back(NextValue{*this});
         return list;
     }
 
@@ -226,20 +244,24 @@ private:
         if (count == 0) return record;
         record->Reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
-            std::string key = ReadKey();
-            record->AppendEntry(std::move(key), ReadValue());
+            std::string_view key = ReadKey();
+            if (IsAscii(key))
+                record->AppendEntry(key, NextValue{*this});
+            else
+                record->AppendEntry(TextEncoding::SanitizeUtf8(key), NextValue{*this});
         }
         record->EndAppend();
         return record;
     }
 
-    std::string ReadKey() {
+    // The key's bytes as they stand; the input outlives the map being read.
+    std::string_view ReadKey() {
         const std::uint8_t* at = p_;
         const std::uint8_t b = Byte();
-        if (b >= 0xA0 && b <= 0xBF) return Text(b & 0x1F);
-        if (b == 0xD9) return Text(Uint(1));
-        if (b == 0xDA) return Text(Uint(2));
-        if (b == 0xDB) return Text(Length32(at));
+        if (b >= 0xA0 && b <= 0xBF) return RawText(b & 0x1F);
+        if (b == 0xD9) return RawText(Uint(1));
+        if (b == 0xDA) return RawText(Uint(2));
+        if (b == 0xDB) return RawText(Length32(at));
         Fail("map key at offset " + Offset(at) + " is not a string (format " + Hex(b) + ")");
     }
 
