@@ -29,11 +29,21 @@ public:
 
     BrivoMap() = default;
     BrivoMap(std::initializer_list<Entry> entries);
+    // Copies and moves take the entries only: whether the map is a record stays its own.
     BrivoMap(const BrivoMap& other);
     BrivoMap& operator=(const BrivoMap& other);
-    BrivoMap(BrivoMap&&) = default;
-    BrivoMap& operator=(BrivoMap&&) = default;
-    virtual ~BrivoMap() = default;
+    BrivoMap(BrivoMap&& other) noexcept : entries_(std::move(other.entries_)), index_(std::move(other.index_)) {}
+    BrivoMap& operator=(BrivoMap&& other) noexcept {
+        entries_ = std::move(other.entries_);
+        index_ = std::move(other.index_);
+        return *this;
+    }
+    // Not virtual: maps are held by shared_ptr, whose deleter is the made type's (no vtable, so
+    // an empty record costs a few words).
+    ~BrivoMap() = default;
+
+    // True for a BrivoObject (the record kind), false for a plain map.
+    bool IsRecord() const { return isRecord_; }
 
     static BrivoMapPtr Create() { return std::make_shared<BrivoMap>(); }
     static BrivoMapPtr Create(std::initializer_list<Entry> entries) { return std::make_shared<BrivoMap>(entries); }
@@ -77,6 +87,10 @@ public:
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
     const std::vector<Entry>& Entries() const { return entries_; }
+
+protected:
+    bool isRecord_ = false;   // set by BrivoObject
+    bool disposing_ = false;  // BrivoObject::Dispose is under way
 
 private:
     void Reindex(std::size_t from);
