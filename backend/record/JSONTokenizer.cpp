@@ -259,6 +259,21 @@ JSONToken JSONTokenizer::readString() {
     return JSONToken(JSONTokenType::STRING, std::move(text));
 }
 
+JSONToken JSONTokenizer::numberToken(std::string_view input, bool integer) const {
+    if (integer) {
+        std::int64_t v = 0;
+        auto res = std::from_chars(input.data(), input.data() + input.size(), v);
+        if (res.ec == std::errc() && res.ptr == input.data() + input.size()) {
+            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+                return JSONToken(JSONTokenType::NUMBER, static_cast<std::int32_t>(v));
+            return JSONToken(JSONTokenType::NUMBER, v);
+        }
+    }
+    float f = InvariantNumber::ParseFloat(input).value_or(std::numeric_limits<float>::quiet_NaN());
+    if (!std::isfinite(f)) parseError("Number " + InvariantNumber::FormatFloat(f) + " is not valid!");
+    return JSONToken(JSONTokenType::NUMBER, f);
+}
+
 void JSONTokenizer::seekTo(std::size_t index) {
     loc = index;
     nextChar();
@@ -311,98 +326,43 @@ JSONToken JSONTokenizer::readNumber() {
     }
     const std::string_view input = jsonString.substr(start, i - start);
     seekTo(i);
-    if (integer) {
-        std::int64_t v = 0;
-        auto res = std::from_chars(input.data(), input.data() + input.size(), v);
-        if (res.ec == std::errc() && res.ptr == input.data() + input.size()) {
-            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-                return JSONToken(JSONTokenType::NUMBER, static_cast<std::int32_t>(v));
-            return JSONToken(JSONTokenType::NUMBER, v);
-        }
-    }
-    float f = InvariantNumber::ParseFloat(input).value_or(std::numeric_limits<float>::quiet_NaN());
-    if (!std::isfinite(f)) parseError("Number " + InvariantNumber::FormatFloat(f) + " is not valid!");
-    return JSONToken(JSONTokenType::NUMBER, f);
+    return numberToken(input, integer);
 }
 
 JSONToken JSONTokenizer::readHexNumber() {
-    std::string input;
-    bool negative = false;
-    if (ch == U'-') {
-        negative = true;
-        input += '-';
+    // At "0x" or "-0x": the hex digits give a 32-bit value, written as its decimal text; a
+    // fraction may follow it (an exponent cannot: "e" is a hex digit).
+    const bool negative = ch == U'-';
+    if (negative) nextChar();
+    nextChar();  // past the 0
+    std::string hexText = negative ? "-0x" : "0x";
+    nextChar();  // past the x
+    if (atEnd || !isHexDigit(ch)) parseError("Number in hex format require at least one hex digit after \"0x\"");
+    std::uint64_t v = 0;
+    bool overflow = false;
+    while (!atEnd && isHexDigit(ch)) {
+        hexText += static_cast<char>(ch);
+        const int digit = isDigit(ch) ? static_cast<int>(ch - U'0')
+                                      : (ch >= U'a' ? static_cast<int>(ch - U'a') + 10 : static_cast<int>(ch - U'A') + 10);
+        v = v * 16 + static_cast<std::uint64_t>(digit);
+        if (v > 0xFFFFFFFFull) {
+            overflow = true;
+            v &= 0xFFFFFFFFull;
+        }
         nextChar();
     }
+    if (overflow) parseError("Number " + hexText + " is not valid!");
+    const std::int64_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    std::string input = std::to_string(negative ? -value : value);
+    if (atEnd || ch != U'.') return numberToken(input, true);
+    input += '.';
+    nextChar();
     if (atEnd || !isDigit(ch)) parseError("Expecting a digit");
-    if (ch == U'0') {
-        input += '0';
+    while (!atEnd && isDigit(ch)) {
+        input += static_cast<char>(ch);
         nextChar();
-        if (!atEnd && isDigit(ch)) {
-            parseError("A digit cannot immediately follow 0");
-        } else if (!strict && ch == U'x') {
-            std::string hexText = input + "x";
-            nextChar();
-            if (atEnd || !isHexDigit(ch)) parseError("Number in hex format require at least one hex digit after \"0x\"");
-            std::uint64_t v = 0;
-            bool overflow = false;
-            while (!atEnd && isHexDigit(ch)) {
-                hexText += static_cast<char>(ch);
-                int digit = isDigit(ch) ? static_cast<int>(ch - U'0')
-                                        : (ch >= U'a' ? static_cast<int>(ch - U'a') + 10 : static_cast<int>(ch - U'A') + 10);
-                v = v * 16 + static_cast<std::uint64_t>(digit);
-                if (v > 0xFFFFFFFFull) {
-                    overflow = true;
-                    v &= 0xFFFFFFFFull;
-                }
-                nextChar();
-            }
-            if (overflow) parseError("Number " + hexText + " is not valid!");
-            std::int64_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-            input = std::to_string(negative ? -value : value);
-        }
-    } else {
-        while (!atEnd && isDigit(ch)) {
-            input += static_cast<char>(ch);
-            nextChar();
-        }
     }
-    bool integer = true;
-    if (!atEnd && ch == U'.') {
-        integer = false;
-        input += '.';
-        nextChar();
-        if (atEnd || !isDigit(ch)) parseError("Expecting a digit");
-        while (!atEnd && isDigit(ch)) {
-            input += static_cast<char>(ch);
-            nextChar();
-        }
-    }
-    if (!atEnd && (ch == U'e' || ch == U'E')) {
-        integer = false;
-        input += 'e';
-        nextChar();
-        if (!atEnd && (ch == U'+' || ch == U'-')) {
-            input += static_cast<char>(ch);
-            nextChar();
-        }
-        if (atEnd || !isDigit(ch)) parseError("Scientific notation number needs exponent value");
-        while (!atEnd && isDigit(ch)) {
-            input += static_cast<char>(ch);
-            nextChar();
-        }
-    }
-    if (integer) {
-        std::int64_t v = 0;
-        auto res = std::from_chars(input.data(), input.data() + input.size(), v);
-        if (res.ec == std::errc() && res.ptr == input.data() + input.size()) {
-            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-                return JSONToken(JSONTokenType::NUMBER, static_cast<std::int32_t>(v));
-            return JSONToken(JSONTokenType::NUMBER, v);
-        }
-    }
-    float f = InvariantNumber::ParseFloat(input).value_or(std::numeric_limits<float>::quiet_NaN());
-    if (!std::isfinite(f)) parseError("Number " + InvariantNumber::FormatFloat(f) + " is not valid!");
-    return JSONToken(JSONTokenType::NUMBER, f);
+    return numberToken(input, false);
 }
 
 }  // namespace Corvel

@@ -36,9 +36,10 @@ private:
     void skipComments();
     JSONToken readString();
     JSONToken readNumber();
-    // The number at the current character that the lenient mode's "0x" starts (also reads the
-    // decimal forms, one character at a time).
+    // The number at the current character that the lenient mode's "0x" starts.
     JSONToken readHexNumber();
+    // The token of a number's text: an int when it is an integer that fits, else a float.
+    JSONToken numberToken(std::string_view input, bool integer) const;
     // Makes the character at byte `index` the current one.
     void seekTo(std::size_t index);
     static bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }

@@ -32,6 +32,15 @@ private:
 
 GzipResult Fail(GzipError error) { return GzipResult{error, {}}; }
 
+// Hands zlib the next part of the input once it has used up the last (inputs may pass uInt).
+void Feed(z_stream* zs, const std::uint8_t*& fed, const std::uint8_t* end) {
+    if (zs->avail_in != 0 || fed == end) return;
+    const auto n = static_cast<uInt>(std::min<std::size_t>(end - fed, UINT_MAX));
+    zs->next_in = const_cast<Bytef*>(fed);
+    zs->avail_in = n;
+    fed += n;
+}
+
 GzipResult Inflate(std::span<const std::uint8_t> input, std::size_t maxBytes, bool gzip) {
     if (input.empty()) return Fail(GzipError::Truncated);
 
@@ -43,12 +52,7 @@ GzipResult Inflate(std::span<const std::uint8_t> input, std::size_t maxBytes, bo
     GzipResult result;
     std::uint8_t chunk[CHUNK_BYTES];
     for (;;) {
-        if (zs->avail_in == 0 && fed != end) {
-            const auto n = static_cast<uInt>(std::min<std::size_t>(end - fed, UINT_MAX));
-            zs->next_in = const_cast<Bytef*>(fed);
-            zs->avail_in = n;
-            fed += n;
-        }
+        Feed(zs.get(), fed, end);
         zs->next_out = chunk;
         zs->avail_out = sizeof chunk;
         const int rc = inflate(zs.get(), Z_NO_FLUSH);
@@ -151,12 +155,7 @@ GzipError RawInflater::Inflate(std::span<const std::uint8_t> deflated, std::vect
     const std::uint8_t* const end = deflated.data() + deflated.size();
     const std::uint8_t* fed = deflated.data();
     for (;;) {
-        if (zs->avail_in == 0 && fed != end) {
-            const auto n = static_cast<uInt>(std::min<std::size_t>(end - fed, UINT_MAX));
-            zs->next_in = const_cast<Bytef*>(fed);
-            zs->avail_in = n;
-            fed += n;
-        }
+        Feed(zs, fed, end);
         ensureRoom();
         const std::size_t room = std::min<std::size_t>(buffer.size() - total, UINT_MAX);
         zs->next_out = buffer.data() + total;
