@@ -30,7 +30,10 @@ JSONDecoder::JSONDecoder(std::string_view text, bool strictMode) : strict(strict
     }
 }
 
-void JSONDecoder::nextToken() { token = tokenizer.getNextToken(); }
+void JSONDecoder::nextToken() {
+    if (token && tokenizer.readPunctuation(*token)) return;
+    token = tokenizer.getNextToken();
+}
 
 void JSONDecoder::checkValidToken() {
     if (!token) tokenizer.parseError("Unexpected end of input");

@@ -82,6 +82,41 @@ std::string JSONTokenizer::readWord(char first, int count) {
     return word;
 }
 
+bool JSONTokenizer::readPunctuation(JSONToken& token) {
+    skipIgnored();
+    if (atEnd) return false;
+    JSONTokenType type;
+    switch (ch) {
+        case U'{':
+            type = JSONTokenType::LEFT_BRACE;
+            break;
+        case U'}':
+            type = JSONTokenType::RIGHT_BRACE;
+            break;
+        case U'[':
+            type = JSONTokenType::LEFT_BRACKET;
+            break;
+        case U']':
+            type = JSONTokenType::RIGHT_BRACKET;
+            break;
+        case U',':
+            type = JSONTokenType::COMMA;
+            break;
+        case U':':
+            type = JSONTokenType::COLON;
+            break;
+        default:
+            return false;
+    }
+    token.type = type;
+    if (std::string* text = token.value.GetMutable<std::string>())
+        text->assign(1, static_cast<char>(ch));
+    else
+        token.value = std::string(1, static_cast<char>(ch));
+    nextChar();
+    return true;
+}
+
 std::optional<JSONToken> JSONTokenizer::getNextToken() {
     skipIgnored();
     if (atEnd) return std::nullopt;

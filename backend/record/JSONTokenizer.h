@@ -22,6 +22,9 @@ public:
 
     // The next token, or nothing at the end of the input. Throws BrivoJSONParseError.
     std::optional<JSONToken> getNextToken();
+    // When the next token is punctuation, reads it into `token` (reusing its storage) and returns
+    // true; otherwise reads nothing and returns false. The decoder's fast path.
+    bool readPunctuation(JSONToken& token);
 
     // Throws BrivoJSONParseError with `message` at the current position.
     [[noreturn]] void parseError(const std::string& message) const;
