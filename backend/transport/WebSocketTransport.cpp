@@ -425,14 +425,15 @@ void WebSocketTransport::HeartbeatPing(const std::shared_ptr<WebSocketWrapper>& 
     wrapper->Ping([weak](bool pong) {
         auto self = weak.lock();
         if (!self || !self->Admitted()) return;
-        Clock::Duration elapsed{0};
+        // Kept to the clock's own resolution: a pong within a millisecond is a pong, not zero.
+        Analytics::TimeSpan elapsed{0};
         {
             std::lock_guard lock(self->_lock);
             if (self->_pingStopwatch) {
-                elapsed = std::chrono::duration_cast<Clock::Duration>(self->clock_->Now() - *self->_pingStopwatch);
+                elapsed = std::chrono::duration_cast<Analytics::TimeSpan>(self->clock_->Now() - *self->_pingStopwatch);
             }
         }
-        Analytics::SetPingTime(pong ? Analytics::TimeSpan(elapsed) : Analytics::TimeSpan::zero());
+        Analytics::SetPingTime(pong ? elapsed : Analytics::TimeSpan::zero());
         if (pong) {
             const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
             DebugLogger::Log("[BrivoClient] [] Heartbeat pong " + InvariantNumber::FormatDouble(ms) + " ms");

@@ -317,6 +317,20 @@ TEST_F(WebSocketTransportTest, FramesAreHandedOverOneAtATimeInArrivalOrder) {
 
 // ---------------------------------------------------------------- heartbeat
 
+TEST_F(WebSocketTransportTest, APongWithinAMillisecondKeepsItsFraction) {
+    WebSocketPeer& peer = MakePeer();
+    StartOpen(peer);
+    LogCapture log;
+    peer.SetReading(false);
+    transport_->SetLoggedIn(true);
+    ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 2));
+    clock_->Advance(250us);
+    peer.SetReading(true);
+    ASSERT_TRUE(WaitPumping([&] { return log.Contains("[BrivoClient] [] Heartbeat pong"); }));
+    EXPECT_TRUE(log.Contains("[BrivoClient] [] Heartbeat pong 0.25 ms")) << log.All();
+    EXPECT_EQ(Analytics::PingTime(), 250us);  // a pong, not the zero of "none"
+}
+
 TEST_F(WebSocketTransportTest, HeartbeatPingsAtLoginThenAfterThirtySecondsWithoutAFrame) {
     WebSocketPeer& peer = MakePeer();
     StartOpen(peer);
