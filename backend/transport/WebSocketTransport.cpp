@@ -15,6 +15,10 @@
 namespace Corvel::Brivo {
 
 namespace {
+constexpr std::string_view kProcessTag = "[BrivoClient] ProcessWebSocketMessage";
+}  // namespace
+
+namespace {
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;  // 100 ns
 }  // namespace
 
@@ -180,7 +184,11 @@ void WebSocketTransport::RaiseMessage(const BrivoObjectPtr& message) {
 // ---------------------------------------------------------------- receiving
 
 void WebSocketTransport::ProcessWebSocketMessage(std::vector<std::uint8_t> raw_data) {
-    if (raw_data.size() < 2) return;
+    if (raw_data.size() < 2) {
+        LogUnusableFrameOnce(UnusableFrame::TooShort, kProcessTag,
+                             "frame of " + std::to_string(raw_data.size()) + " bytes ignored");
+        return;
+    }
     if (!Admitted()) return;
     StopCheckConnection();  // any incoming frame proves the link alive
     bool startDrain = false;
@@ -219,8 +227,14 @@ void WebSocketTransport::ProcessMessage(const std::vector<std::uint8_t>& raw_dat
     std::span<const std::uint8_t> payload(raw_data);
     if (compressed) payload = payload.subspan(2);
     BrivoObjectPtr message;
+    const bool batch = raw_data[0] == BATCH_HEADER[0] && raw_data[1] == BATCH_HEADER[1];
     try {
-        message = DecodeMessage(payload, compressed);
+        if (batch)
+            LogUnusableFrameOnce(UnusableFrame::ServerBatch, kProcessTag,
+                                 "batch frame from the server not unpacked (" + std::to_string(raw_data.size()) +
+                                     " bytes)");
+        else
+            message = DecodeMessage(payload, compressed, kProcessTag);
     } catch (const std::exception& e) {
         DebugLogger::Log(std::string("[BrivoClient] ProcessWebSocketMessage - frame dropped (") +
                          std::to_string(raw_data.size()) + " bytes): " + e.what());

@@ -280,6 +280,10 @@ TEST_F(WebSocketTransportTest, IncomingFramesAreDecodedIgnoredOrDroppedByTheirFo
     const Bytes fullMap = MapFrame(91);
     const Bytes truncatedMap(fullMap.begin(), fullMap.begin() + 5);
     const Bytes overCap(BrivoConfig::DEFAULT_MAX_INFLATED_MESSAGE_BYTES + 1, 0);
+    auto withTail = [](Bytes frame, std::initializer_list<std::uint8_t> tail) {
+        frame.insert(frame.end(), tail);
+        return frame;
+    };
 
     const std::vector<Bytes> frames = {
         {},                                          // ignored
@@ -292,12 +296,30 @@ TEST_F(WebSocketTransportTest, IncomingFramesAreDecodedIgnoredOrDroppedByTheirFo
         {0xAA, 0xBB, 0xFF, 0xFF, 0xFF},              // bad deflate data: dropped
         Peers::CompressedFrame(overCap),             // inflates past the cap: dropped
         MapFrame(3),
+        withTail(MapFrame(4), {0xC0, 0xC0}),                          // the map, its tail logged
+        Peers::CompressedFrame(withTail(MapFrame(5), {0xC1})),        // the same inflated: not logged again
+        Peers::EncodeMsgPack(Peers::MsgArray{3}),                     // not a map again: not logged again
+        {0x81},                                                       // one byte again: not logged again
+        MapFrame(6),
     };
     for (const auto& f : frames) ASSERT_TRUE(peer.Push(f));
 
-    ASSERT_TRUE(WaitPumping([&] { return !reports_.Ids().empty() && reports_.Ids().back() == 3; }));
-    EXPECT_EQ(reports_.Ids(), (std::vector<int>{1, 2, -1, -1, 3}));
+    ASSERT_TRUE(WaitPumping([&] { return !reports_.Ids().empty() && reports_.Ids().back() == 6; }));
+    EXPECT_EQ(reports_.Ids(), (std::vector<int>{1, 2, -1, -1, 3, 4, 5, -1, 6}));
     EXPECT_EQ(log.Count("frame dropped"), 3u);
+    // Every kind of frame that gives the client nothing (or more than its map) leaves one line
+    // with its reason and size on this connection.
+    const std::string tail = "; further ones on this connection are not logged";
+    const std::string tag = "[BrivoClient] ProcessWebSocketMessage - ";
+    EXPECT_TRUE(log.Contains(tag + "frame of 0 bytes ignored" + tail)) << log.All();
+    EXPECT_TRUE(log.Contains(tag + "message dropped: its value is List, not a map (3 bytes)" + tail)) << log.All();
+    EXPECT_TRUE(log.Contains(tag + "batch frame from the server not unpacked (" + std::to_string(batchFromServer.size()) +
+                             " bytes)" + tail))
+        << log.All();
+    EXPECT_TRUE(log.Contains(tag + "2 bytes after the message's map ignored (" + std::to_string(MapFrame(4).size() + 2) +
+                             " bytes)" + tail))
+        << log.All();
+    EXPECT_EQ(log.Count(tail), 4u);
 }
 
 TEST_F(WebSocketTransportTest, FramesAreHandedOverOneAtATimeInArrivalOrder) {
