@@ -5,6 +5,8 @@ packages=(
   g++ cmake ninja-build pkg-config git
   zlib1g-dev libssl-dev nlohmann-json3-dev libcurl4-openssl-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmsgpack-cxx-dev libcpp-httplib-dev
+  libturbojpeg0-dev libstb-dev libcairo2-dev libsqlite3-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
