@@ -82,32 +82,33 @@ std::string JSONTokenizer::readWord(char first, int count) {
     return word;
 }
 
+namespace {
+// The token type of a punctuation character; UNKNOWN for any other.
+JSONTokenType PunctuationType(char32_t c) {
+    switch (c) {
+        case U'{':
+            return JSONTokenType::LEFT_BRACE;
+        case U'}':
+            return JSONTokenType::RIGHT_BRACE;
+        case U'[':
+            return JSONTokenType::LEFT_BRACKET;
+        case U']':
+            return JSONTokenType::RIGHT_BRACKET;
+        case U',':
+            return JSONTokenType::COMMA;
+        case U':':
+            return JSONTokenType::COLON;
+        default:
+            return JSONTokenType::UNKNOWN;
+    }
+}
+}  // namespace
+
 bool JSONTokenizer::readPunctuation(JSONToken& token) {
     skipIgnored();
     if (atEnd) return false;
-    JSONTokenType type;
-    switch (ch) {
-        case U'{':
-            type = JSONTokenType::LEFT_BRACE;
-            break;
-        case U'}':
-            type = JSONTokenType::RIGHT_BRACE;
-            break;
-        case U'[':
-            type = JSONTokenType::LEFT_BRACKET;
-            break;
-        case U']':
-            type = JSONTokenType::RIGHT_BRACKET;
-            break;
-        case U',':
-            type = JSONTokenType::COMMA;
-            break;
-        case U':':
-            type = JSONTokenType::COLON;
-            break;
-        default:
-            return false;
-    }
+    const JSONTokenType type = PunctuationType(ch);
+    if (type == JSONTokenType::UNKNOWN) return false;
     token.type = type;
     if (std::string* text = token.value.GetMutable<std::string>())
         text->assign(1, static_cast<char>(ch));
@@ -120,24 +121,12 @@ bool JSONTokenizer::readPunctuation(JSONToken& token) {
 std::optional<JSONToken> JSONTokenizer::getNextToken() {
     skipIgnored();
     if (atEnd) return std::nullopt;
-    auto punct = [&](JSONTokenType type) {
+    if (const JSONTokenType type = PunctuationType(ch); type != JSONTokenType::UNKNOWN) {
         JSONToken t(type, std::string(1, static_cast<char>(ch)));
         nextChar();
         return t;
-    };
+    }
     switch (ch) {
-        case U'{':
-            return punct(JSONTokenType::LEFT_BRACE);
-        case U'}':
-            return punct(JSONTokenType::RIGHT_BRACE);
-        case U'[':
-            return punct(JSONTokenType::LEFT_BRACKET);
-        case U']':
-            return punct(JSONTokenType::RIGHT_BRACKET);
-        case U',':
-            return punct(JSONTokenType::COMMA);
-        case U':':
-            return punct(JSONTokenType::COLON);
         case U't': {
             std::string word = readWord('t', 3);
             if (word != "true") parseError("Expecting 'true' but found " + word);
