@@ -11,6 +11,9 @@ namespace Corvel {
 
 enum class Reachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
+// The platform's haptic feedback presets.
+enum class HapticPreset { Selection, Success, Warning, Failure, LightImpact, MediumImpact, HeavyImpact };
+
 class Device {
 public:
     // Screen sleep timeout value meaning "never dim the screen".
@@ -35,6 +38,8 @@ public:
 
     virtual void Vibrate() { ++vibrations_; }
     int Vibrations() const { return vibrations_; }
+    virtual void PlayHaptic(HapticPreset preset) { haptics_.push_back(preset); }
+    const std::vector<HapticPreset>& Haptics() const { return haptics_; }
 
     int TargetFrameRate() const { return targetFrameRate_; }
     void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -52,6 +57,7 @@ private:
     Reachability reachability_ = Reachability::ViaLocalAreaNetwork;
     std::vector<std::string> openedUrls_;
     int vibrations_ = 0;
+    std::vector<HapticPreset> haptics_;
     int targetFrameRate_ = -1;  // platform default
     int sleepTimeout_ = kSystemSleep;
 };

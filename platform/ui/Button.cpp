@@ -17,6 +17,12 @@ bool Button::Press() {
     return true;
 }
 
+bool Button::Click() {
+    if (!CanReact()) return false;
+    onClick.Invoke();
+    return true;
+}
+
 bool Button::PointerDown() {
     if (!CanReact()) return false;
     onPointerDown.Invoke();

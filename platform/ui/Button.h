@@ -4,6 +4,9 @@
 // enabled CanvasGroup above it, and its object active with the component enabled.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/ui/ControlLook.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/UiEvent.h"
 
 namespace Corvel {
@@ -13,6 +16,9 @@ public:
     bool interactable = true;
     UiEvent<> onClick;
     UiEvent<> onPointerDown;
+    // Tinted by `colors` for the button's state when drawn.
+    Ref<Graphic> targetGraphic;
+    ColorBlock colors;
 
     void SetInteractable(bool value) { interactable = value; }
     // Own flag and the canvas groups above; the object's activity is not looked at.
@@ -21,6 +27,8 @@ public:
     bool Press();
     // The front end's pointer-down alone. Returns whether the button reacted.
     bool PointerDown();
+    // The front end's release over the button after its pointer-down: the click actions alone.
+    bool Click();
 
 private:
     bool CanReact() const;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
 
 namespace Corvel {
 
@@ -22,10 +23,32 @@ void InputField::SetText(std::string value) {
     value = Limit(std::move(value));
     if (value == text_) return;
     text_ = std::move(value);
+    RefreshLook();
     onValueChanged.Invoke(text_);
 }
 
-void InputField::SetTextWithoutNotify(std::string value) { text_ = Limit(std::move(value)); }
+void InputField::SetTextWithoutNotify(std::string value) {
+    text_ = Limit(std::move(value));
+    RefreshLook();
+}
+
+void InputField::RefreshLook() {
+    if (auto* t = textComponent.Get()) t->SetText(text_);
+    if (auto* p = placeholder.Get()) p->SetEnabled(text_.empty());
+}
+
+bool InputField::Edit(std::string value) {
+    if (!IsActiveAndEnabled() || !IsInteractable()) return false;
+    SetText(std::move(value));
+    return true;
+}
+
+bool InputField::EndEdit() {
+    if (!IsActiveAndEnabled() || !IsInteractable()) return false;
+    const std::string copy = text_;
+    onEndEdit.Invoke(copy);
+    return true;
+}
 
 bool InputField::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }
 

@@ -23,6 +23,39 @@ ScreenRect RectTransform::GetScreenRect() const {
     return r;
 }
 
+void RectTransform::StretchToParent() {
+    useAnchors = true;
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    left = right = top = bottom = 0;
+}
+
+void RectTransform::AnchorAt(Vector2 anchor, Vector2 position, Vector2 newSize) {
+    useAnchors = true;
+    anchorMin = anchorMax = anchor;
+    anchoredPosition = position;
+    size = newSize;
+}
+
+void RectTransform::ApplyAnchors(const RectTransform& parent) {
+    if (!useAnchors) return;
+    // The parent's rectangle in its own local units, measured from its pivot.
+    const float px0 = -parent.pivot.x * parent.size.x, py0 = -parent.pivot.y * parent.size.y;
+    auto axis = [](float p0, float parentSize, float aMin, float aMax, float insetLow, float insetHigh,
+                   float anchored, float pivotFraction, float& extent) {
+        if (aMin != aMax) {
+            const float lo = p0 + aMin * parentSize + insetLow;
+            const float hi = p0 + aMax * parentSize - insetHigh;
+            extent = hi - lo;
+            return lo + pivotFraction * extent;
+        }
+        return p0 + aMin * parentSize + anchored;
+    };
+    auto& local = gameObject().transform().localPosition;
+    local.x = axis(px0, parent.size.x, anchorMin.x, anchorMax.x, left, right, anchoredPosition.x, pivot.x, size.x);
+    local.y = axis(py0, parent.size.y, anchorMin.y, anchorMax.y, bottom, top, anchoredPosition.y, pivot.y, size.y);
+}
+
 bool RectTransform::ScreenPointToLocalPoint(Vector2 screen, Vector2& local) const {
     const Vector2 s = WorldScale();
     if (s.x == 0 || s.y == 0) return false;

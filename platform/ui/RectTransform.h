@@ -3,6 +3,11 @@
 // (GameObject::WorldPosition, in screen units) and scale; `size` and `pivot` give the rectangle
 // around it. The offsets are the element's insets from its parent's edges, kept as the game sets
 // them (positive inwards) for the front end's layout; hit-testing uses the rectangle only.
+//
+// Anchors (used when useAnchors is on; UiLayout applies them): anchorMin and anchorMax are
+// fractions of the parent's rectangle. On an axis where they differ the element stretches between
+// them, inset by the offsets (left/right, bottom/top); where they are equal the element keeps its
+// size and its pivot sits anchoredPosition away from that anchor point.
 
 #include "platform/engine/Component.h"
 #include "platform/ui/Vector2.h"
@@ -20,6 +25,17 @@ class RectTransform : public Component {
 public:
     Vector2 size{100, 100};
     Vector2 pivot{0.5f, 0.5f};
+
+    bool useAnchors = false;
+    Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+    Vector2 anchoredPosition;
+    // Stretches over the whole parent (anchors 0..1, no insets).
+    void StretchToParent();
+    // Fixed size at one anchor point of the parent.
+    void AnchorAt(Vector2 anchor, Vector2 position, Vector2 newSize);
+    // Places this element inside `parent` (localPosition and size) from the anchors; nothing when
+    // useAnchors is off.
+    void ApplyAnchors(const RectTransform& parent);
 
     // Insets from the parent's edges.
     float left = 0, right = 0, top = 0, bottom = 0;

@@ -16,7 +16,32 @@ void Slider::SetValue(float value) {
     value = Clamp(value);
     if (value == value_) return;
     value_ = value;
+    RefreshLook();
     onValueChanged.Invoke(value);
+}
+
+void Slider::SetValueWithoutNotify(float value) {
+    value_ = Clamp(value);
+    RefreshLook();
+}
+
+float Slider::ValueAt(float fraction) const {
+    if (std::isnan(fraction)) fraction = 0;
+    return Clamp(minValue + (maxValue - minValue) * std::clamp(fraction, 0.0f, 1.0f));
+}
+
+void Slider::RefreshLook() {
+    const float n = NormalizedValue();
+    if (auto* fill = fillRect.Get()) {
+        fill->useAnchors = true;
+        fill->anchorMin = {0, 0};
+        fill->anchorMax = {n, 1};
+    }
+    if (auto* handle = handleRect.Get()) {
+        handle->useAnchors = true;
+        handle->anchorMin = {n, 0};
+        handle->anchorMax = {n, 1};
+    }
 }
 
 float Slider::NormalizedValue() const {

@@ -8,7 +8,17 @@ namespace Corvel {
 void Toggle::SetIsOn(bool value) {
     if (isOn_ == value) return;
     isOn_ = value;
+    RefreshLook();
     onValueChanged.Invoke(value);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool value) {
+    isOn_ = value;
+    RefreshLook();
+}
+
+void Toggle::RefreshLook() {
+    if (auto* g = graphic.Get()) g->SetEnabled(isOn_);
 }
 
 bool Toggle::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }

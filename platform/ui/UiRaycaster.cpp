@@ -4,6 +4,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ void Visit(GameObject& object, Vector2 point, std::size_t& drawIndex, std::vecto
         if (auto* rect = g->Rect(); rect && rect->GetScreenRect().Contains(point)) hit = true;
     }
     int order = 0;
-    if (hit && CanvasOrder(object, order) && CanvasGroup::AllowsRaycasts(object))
+    if (hit && CanvasOrder(object, order) && CanvasGroup::AllowsRaycasts(object) && RectMask::Shows(object, point))
         out.push_back({{&object, object.Name(), order}, index});
     for (auto* child : std::vector<GameObject*>(object.Children())) Visit(*child, point, drawIndex, out);
 }

@@ -1,0 +1,3 @@
+#include "game/level/TouchHelper.h"
+
+std::vector<Corvel::Touch> TouchHelper::GetTouches() { return Corvel::TouchInput::Current().Touches(); }
