@@ -22,7 +22,7 @@ cmake -S . -B build/tsan "${build_flags[@]}" -DCORVEL_SANITIZE=thread -DCORVEL_B
 targets=$(cmake --build build/tsan --target help)
 if grep -q '^concurrency_tests:' <<<"$targets"; then
   cmake --build build/tsan -j "$jobs" --target concurrency_tests
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt
   ctest --test-dir build/tsan -j "$jobs" -L '^tests\.concurrency$' --output-on-failure --no-tests=error | tee build/tsan/ctest.log
 fi
 

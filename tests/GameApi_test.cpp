@@ -130,7 +130,8 @@ TEST_F(GameApiTest, AFailedTableLoadIsTriedAgainAtTheNextConnectionUntilItLoaded
     comm->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return !comm->Connected(); }));
     comm->StartCommunicator(true, Dispatcher::Main());
-    ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading(); }));
+    // The load starts as the login goes out and may end before its answer: wait for both.
+    ASSERT_TRUE(WaitFor([&] { return tables->Loaded() && !tables->Loading() && logins_ > 1 && comm->LoggedIn(); }));
     EXPECT_EQ(BrivoApi::Tables(), tables);
 
     const auto downloads = tableHost_->RequestCount(path);
@@ -140,6 +141,34 @@ TEST_F(GameApiTest, AFailedTableLoadIsTriedAgainAtTheNextConnectionUntilItLoaded
     ASSERT_TRUE(WaitFor([&] { return logins_ > 2 && comm->LoggedIn(); }));
     EXPECT_FALSE(tables->Loading());
     EXPECT_EQ(tableHost_->RequestCount(path), downloads);
+}
+
+TEST_F(GameApiTest, TheLogicManagerIsAttachedOnceTheLogicTableLoadedAndMirrorsTheServersNodes) {
+    tableHost_->SetVersionJson("t", R"({"tables":[{"name":"ChampTour","version":2},{"name":"Logic","version":3}]})");
+    tableHost_->SetTable("t", "ChampTour", 2, PRIZES);
+    tableHost_->SetTable("t", "Logic", 3, R"({"list":[{"id":1,"tags":["main"],"nodes":[{"id":7,
+        "checks":[{"type":"timeout","value":90}]}]}]})");
+    server_.SetLogicTrees(account_.id, {Peers::GameServerCore::LogicTree(1, 7)});
+    StartLoggedIn();
+    auto manager = BrivoApi::LogicManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return manager->GetNodeById(7) != nullptr; }));
+    EXPECT_TRUE(manager->Attached());
+    EXPECT_TRUE(BrivoApi::Tables()->Logic->Loaded());
+    auto node = manager->GetNodeById(7);
+    EXPECT_TRUE(node->isTimeout());
+    EXPECT_EQ(manager->GetTaggedNode("main"), node);
+    EXPECT_EQ(server_.ReceivedOfType("logic.get").size(), 1u);
+
+    ASSERT_NE(BrivoApi::CalendarManager(), nullptr);
+    EXPECT_EQ(BrivoApi::CalendarManager()->ServerTimeZone(), CalendarManager::MakeServerTimeZone());
+
+    // The communicator's end disposes both managers with the rest of the game API.
+    EndCommunicator();
+    EXPECT_EQ(BrivoApi::LogicManager(), nullptr);
+    EXPECT_EQ(BrivoApi::CalendarManager(), nullptr);
+    EXPECT_FALSE(manager->Attached());
+    EXPECT_TRUE(manager->Nodes().empty());
 }
 
 TEST_F(GameApiTest, ServerRepliesReachTheModulesCallbacks) {

@@ -15,6 +15,8 @@ struct State {
     std::shared_ptr<BrivoApiModuleUserAttr> userAttr;
     std::shared_ptr<BrivoApiModuleVars> vars;
     std::shared_ptr<BrivoApiModuleLeaderboard> leaderboard;
+    std::shared_ptr<LogicManager> logicManager;
+    std::shared_ptr<CalendarManager> calendarManager;
 };
 
 State& Api() {
@@ -46,6 +48,9 @@ void BrivoApi::Initialize() {
     api.vars = std::make_shared<BrivoApiModuleVars>(BrivoApiModuleVars::Private{});
     api.leaderboard = std::make_shared<BrivoApiModuleLeaderboard>(BrivoApiModuleLeaderboard::Private{});
     api.tables = BrivoTables::Create(communicator->MainThread());
+    api.logicManager = LogicManager::Create(communicator->MainThread());
+    api.calendarManager = std::make_shared<Brivo::CalendarManager>();
+    api.calendarManager->SetServerTimeZone(CalendarManager::MakeServerTimeZone());
 
     if (communicator->Connected()) {
         OnConnectionSucceeded();
@@ -73,6 +78,10 @@ void BrivoApi::Dispose() {
     api.vars.reset();
     api.leaderboard.reset();
     api.tables.reset();
+    if (api.logicManager) api.logicManager->Dispose();
+    api.logicManager.reset();
+    if (api.calendarManager) api.calendarManager->Dispose();
+    api.calendarManager.reset();
 }
 
 bool BrivoApi::IsInitialized() { return Api().initialized; }
@@ -81,6 +90,8 @@ const std::shared_ptr<BrivoApiModuleAction>& BrivoApi::Action() { return Api().a
 const std::shared_ptr<BrivoApiModuleUserAttr>& BrivoApi::UserAttr() { return Api().userAttr; }
 const std::shared_ptr<BrivoApiModuleVars>& BrivoApi::Vars() { return Api().vars; }
 const std::shared_ptr<BrivoApiModuleLeaderboard>& BrivoApi::Leaderboard() { return Api().leaderboard; }
+const std::shared_ptr<LogicManager>& BrivoApi::LogicManager() { return Api().logicManager; }
+const std::shared_ptr<CalendarManager>& BrivoApi::CalendarManager() { return Api().calendarManager; }
 
 std::vector<BrivoRequestDescriptor> BrivoApi::MergeableRequestTypes() {
     return {
@@ -106,8 +117,15 @@ void BrivoApi::RegisterMergeableRequestTypes(std::vector<BrivoRequestDescriptor>
 void BrivoApi::OnConnectionSucceeded() {
     const auto& tables = Api().tables;
     if (!tables) return;
-    if (tables->ChampTour && tables->ChampTour->Loaded()) return;
-    tables->Load(false);
+    if (!tables->ChampTour || !tables->ChampTour->Loaded()) tables->Load(false);
+    if (Api().logicManager && !Api().logicManager->Attached()) tables->LoadLogic(AttachLogicManager);
+}
+
+void BrivoApi::AttachLogicManager() {
+    const State& api = Api();
+    if (!api.logicManager || !api.tables || api.logicManager->Attached()) return;
+    if (!BrivoCommunicator::InstanceInitialized()) return;
+    api.logicManager->Attach(api.tables->Logic, BrivoCommunicator::Instance());
 }
 
 }  // namespace Corvel::Brivo

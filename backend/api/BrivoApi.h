@@ -4,8 +4,11 @@
 // Initialize (main thread, after BrivoCommunicator::StartCommunicator) makes, once per
 // communicator lifetime, the request modules and the server-table holder, registers the
 // mergeable request types on the communicator, and loads the "ChampTour" table at every opened
-// connection until it has loaded (at once when the communicator is already connected). Later
-// calls return at once. Dispose, raised by the communicator's PreDestroy, drops everything; the
+// connection until it has loaded (at once when the communicator is already connected). It also
+// makes the logic manager and the calendar manager (with the "server time" zone, UTC+3); at each
+// opened connection until the manager is attached, the "Logic" table is loaded and, once it is
+// there, the manager is attached to it and to the communicator, which asks for the player's
+// nodes. Later calls return at once. Dispose, raised by the communicator's PreDestroy, drops everything; the
 // getters give none before Initialize and after Dispose, and game code treats none as a game API
 // that has not started yet.
 //
@@ -20,6 +23,8 @@
 #include "backend/api/BrivoTables.h"
 #include "backend/api/UserAttributes.h"
 #include "backend/record/BrivoObject.h"
+#include "backend/api/LogicManager.h"
+#include "backend/tables/CalendarManager.h"
 
 #include <memory>
 #include <vector>
@@ -39,6 +44,8 @@ public:
     static const std::shared_ptr<BrivoApiModuleUserAttr>& UserAttr();
     static const std::shared_ptr<BrivoApiModuleVars>& Vars();
     static const std::shared_ptr<BrivoApiModuleLeaderboard>& Leaderboard();
+    static const std::shared_ptr<Brivo::LogicManager>& LogicManager();
+    static const std::shared_ptr<Brivo::CalendarManager>& CalendarManager();
 
     // The request types whose equal pending requests share one send, in registration order:
     // the read requests by type alone, and of the actions only the championship query.
@@ -46,6 +53,7 @@ public:
 
 private:
     static void OnConnectionSucceeded();
+    static void AttachLogicManager();
     static void RegisterMergeableRequestTypes(std::vector<BrivoRequestDescriptor>& registered);
 };
 

@@ -23,7 +23,7 @@ protected:
     }
     static bool AnyModule() {
         return BrivoApi::Action() || BrivoApi::UserAttr() || BrivoApi::Vars() || BrivoApi::Leaderboard() ||
-               BrivoApi::Tables();
+               BrivoApi::Tables() || BrivoApi::LogicManager() || BrivoApi::CalendarManager();
     }
 };
 
@@ -38,8 +38,10 @@ TEST_F(BrivoApiLifeTest, ModulesExistOnlyBetweenInitializeAndDispose) {
     EXPECT_FALSE(AnyModule());
     BrivoApi::Initialize();
     EXPECT_TRUE(BrivoApi::Action() && BrivoApi::UserAttr() && BrivoApi::Vars() && BrivoApi::Leaderboard() &&
-                BrivoApi::Tables());
+                BrivoApi::Tables() && BrivoApi::LogicManager() && BrivoApi::CalendarManager());
     EXPECT_TRUE(BrivoApi::UserAttr()->UserAttributes());
+    EXPECT_FALSE(BrivoApi::LogicManager()->Attached());  // until the logic table has loaded
+    EXPECT_EQ(BrivoApi::CalendarManager()->ServerTimeZone().BaseUtcOffset, std::chrono::hours(3));
     BrivoApi::Dispose();
     EXPECT_FALSE(AnyModule());
 }

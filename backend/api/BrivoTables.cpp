@@ -16,13 +16,16 @@ std::shared_ptr<BrivoTables> BrivoTables::Create(Dispatcher& mainThread, TableSo
 
 BrivoTables::BrivoTables(Private, Dispatcher& mainThread, TableSources sources)
     : ChampTour(std::make_shared<ChampTourTable>()),
+      Logic(std::make_shared<LogicTable>()),
       _mainThread(&mainThread),
-      _loader(std::make_shared<TablesLoader>(std::move(sources))) {}
+      _loader(std::make_shared<TablesLoader>(sources)),
+      _logicLoader(std::make_shared<TablesLoader>(std::move(sources))) {}
 
 BrivoTables::~BrivoTables() {
     // Reset, not only StopLoading: with the queue emptied, a pass about to start its fallback
     // round finds nothing to load.
     _loader->Reset();
+    _logicLoader->Reset();
 }
 
 void BrivoTables::Load(bool restart) {
@@ -41,16 +44,39 @@ void BrivoTables::StartPass() {
     _passRunning = true;
     _loader->Reset();
     _loader->Add<BrivoTableChampTourItem, BrivoTableChampTourItemsWrapper>(ChampTour, CHAMP_TOUR_TABLE_NAME);
+    RunLoader(_loader, [](BrivoTables& self) { self.OnPassEnded(); });
+}
+
+void BrivoTables::LoadLogic(std::function<void()> loaded) {
+    if (_logicLoading) return;
+    if (Logic->Loaded()) {
+        if (loaded) loaded();
+        return;
+    }
+    if (_passRunning) {
+        _logicWaiting = std::move(loaded);
+        return;
+    }
+    _logicLoading = true;
+    _logicLoader->Reset();
+    _logicLoader->Add<BrivoTableLogicItem, BrivoTableLogicItemsWrapper>(Logic, LOGIC_TABLE_NAME);
+    RunLoader(_logicLoader, [loaded = std::move(loaded)](BrivoTables& self) {
+        self._logicLoading = false;
+        if (self.Logic->Loaded() && loaded) loaded();
+    });
+}
+
+void BrivoTables::RunLoader(const std::shared_ptr<TablesLoader>& loader, std::function<void(BrivoTables&)> ended) {
     std::weak_ptr<BrivoTables> weak = weak_from_this();
-    WorkerPool::Shared().Run([loader = _loader, weak, mainThread = _mainThread] {
+    WorkerPool::Shared().Run([loader, weak, mainThread = _mainThread, ended = std::move(ended)] {
         // The result is not used: Loaded and LoadingFailed tell whether the table is there.
         try {
             loader->LoadNow();
         } catch (const std::exception& e) {
             DebugLogger::LogError(std::string("[BrivoTables] Load - ") + e.what());
         }
-        mainThread->Post([weak] {
-            if (auto self = weak.lock()) self->OnPassEnded();
+        mainThread->Post([weak, ended] {
+            if (auto self = weak.lock()) ended(*self);
         });
     });
 }
@@ -63,6 +89,11 @@ void BrivoTables::OnPassEnded() {
         return;
     }
     _loading = false;
+    if (_logicWaiting) {
+        auto loaded = std::move(*_logicWaiting);
+        _logicWaiting.reset();
+        LoadLogic(std::move(loaded));
+    }
 }
 
 }  // namespace Corvel::Brivo

@@ -104,5 +104,49 @@ TEST_F(BrivoTablesTest, AReleasedHolderDropsTheEndOfItsRunningLoad) {
     env.dispatcher.Pump();
 }
 
+TEST_F(BrivoTablesTest, TheLogicTableLoadsInAPassOfItsOwnAfterThePrizePass) {
+    env.host.SetVersionJson("a", R"({"tables":[{"name":"ChampTour","version":3},{"name":"Logic","version":4}]})");
+    // The prize file is held, so the prize pass is still running when the logic table is asked for.
+    const std::string prizePath = Corvel::Test::HttpHost::TablePath("a", "ChampTour", 3);
+    env.host.SetReply(prizePath, {200, Corvel::Test::HttpHost::GzipBytes(Rows({{1, 500}})), "application/gzip", {}, true});
+    env.host.SetTable("a", "Logic", 4, R"({"list":[{"id":2,"nodes":[{"id":20}]}]})");
+    int loaded = 0;
+    tables->Load(false);
+    ASSERT_TRUE(env.host.WaitForInFlight(1));
+    tables->LoadLogic([&] { ++loaded; });
+    EXPECT_FALSE(tables->LogicLoading());
+    for (int i = 0; i < 20; ++i) {
+        env.dispatcher.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(env.host.RequestCount(VERSION_PATH), 1u);  // nothing of the logic pass yet
+
+    env.host.ReleaseHeld();
+    ASSERT_TRUE(PumpUntil([&] { return loaded == 1; }));
+    EXPECT_EQ(Reward(1), 500);
+    EXPECT_TRUE(tables->Logic->Loaded());
+    EXPECT_FALSE(tables->LogicLoading());
+    std::shared_ptr<const BrivoTableLogicItem> tree;
+    EXPECT_TRUE(tables->Logic->TryGetValue(2, tree));
+    EXPECT_EQ(env.host.RequestCount(VERSION_PATH), 2u);
+
+    // Loaded already: the callback runs at once and nothing is fetched again.
+    tables->LoadLogic([&] { ++loaded; });
+    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(env.host.RequestCount(VERSION_PATH), 2u);
+}
+
+TEST_F(BrivoTablesTest, AHostWithoutTheLogicTableLeavesThePrizesLoaded) {
+    env.host.SetVersionJson("a", VERSIONS);
+    env.host.SetTable("a", "ChampTour", 3, Rows({{1, 500}}));
+    bool loaded = false;
+    tables->Load(false);
+    tables->LoadLogic([&] { loaded = true; });
+    ASSERT_TRUE(PumpUntil([&] { return !tables->Loading() && tables->Logic->LoadingFailed() && !tables->LogicLoading(); }));
+    EXPECT_TRUE(tables->Loaded());
+    EXPECT_EQ(Reward(1), 500);
+    EXPECT_FALSE(loaded);
+}
+
 }  // namespace
 }  // namespace Corvel::Brivo

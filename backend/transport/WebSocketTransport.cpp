@@ -6,6 +6,7 @@
 #include "backend/transport/Analytics.h"
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/EventWebSocketWrapper.h"
+#include "backend/transport/LoopWebSocketWrapper.h"
 #include "platform/runtime/Delay.h"
 #include "platform/runtime/WorkerPool.h"
 
@@ -51,7 +52,14 @@ WebSocketTransport::~WebSocketTransport() { Disconnect(); }
 
 std::shared_ptr<WebSocketWrapper> WebSocketTransport::CreateWrapper() const {
     if (options_.wrapperFactory) return options_.wrapperFactory();
-    // Both settings use the event-driven client here; the looped client plugs in beside it.
+    if (BrivoConfig::WebSocketImplementation() == BrivoConfig::WebSocketImplementations::LoopClient) {
+        LoopWebSocketWrapper::Options loop;
+        loop.clock = options_.webSocket.clock;
+        loop.socket = PlainWebSocketOptions{options_.webSocket.caFile, options_.webSocket.caPath,
+                                            options_.webSocket.tcpNoDelay};
+        return LoopWebSocketWrapper::Create(LoopWebSocketWrapper::RECEIVE_BUFFER_SIZE,
+                                            LoopWebSocketWrapper::MESSAGE_BUFFER_SIZE, std::move(loop));
+    }
     return EventWebSocketWrapper::Create(options_.webSocket);
 }
 

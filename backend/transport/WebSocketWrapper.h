@@ -10,7 +10,8 @@
 //   one OnConnectionClosed, or in one OnConnectionClosed alone, unless Disconnect comes first:
 //   Disconnect reports nothing, and no event of the socket it ended reaches the callbacks.
 // - Callbacks run on the client library's threads (or on the worker that runs Connect, for the
-//   opening limit), never while the wrapper holds its lock.
+//   opening limit), never while the wrapper holds its lock. The looped client runs them on the
+//   main thread instead when it was created there, its loop waiting until they have run.
 // - SendRequest drops the bytes silently while the socket is not open.
 // - Ping calls back true when the pong came and false when none came in the client's wait
 //   time, or at once (on the calling thread) when the socket is not open.

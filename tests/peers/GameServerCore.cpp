@@ -219,7 +219,33 @@ GameServerCore::Answer GameServerCore::Dispatch(const Request& request) {
     if (request.type == "action.run") return Action(request, state.userId);
     if (StartsWith(request.type, "leaderboard.")) return Leaderboard(request, state.userId);
     if (StartsWith(request.type, "room.")) return Room(request);
+    if (StartsWith(request.type, "logic.")) return Logic(request, state.userId);
     return Answer{UNKNOWN_REQUEST};
+}
+
+// ---------------------------------------------------------------- logic trees
+
+GameServerCore::Answer GameServerCore::Logic(const Request& request, std::int64_t userId) {
+    if (request.type == "logic.get") return Answer{"ok", GameValue::Map({{"logic", logicTrees_[userId]}})};
+    if (request.type == "logic.incVar") return Answer{"ok", GameValue::Map({{"name", request.data.StringAt("name")}})};
+    return Answer{UNKNOWN_REQUEST};
+}
+
+void GameServerCore::SetLogicTrees(std::int64_t userId, GameArray trees) {
+    std::lock_guard lock(mutex_);
+    logicTrees_[userId] = std::move(trees);
+}
+
+GameValue GameServerCore::LogicTree(std::int64_t treeId, std::int64_t nodeId, GameArray vars) {
+    return GameValue::Map({{"id", treeId}, {"node", GameValue::Map({{"id", nodeId}, {"vars", std::move(vars)}})}});
+}
+
+GameValue GameServerCore::LogicVar(std::string name, std::string type, std::int64_t value, std::int64_t maxValue) {
+    return GameValue::Map({{"name", std::move(name)}, {"type", std::move(type)}, {"value", value}, {"maxValue", maxValue}});
+}
+
+void GameServerCore::PushLogicExitNode(std::int64_t nodeId, GameArray results, int connection) {
+    Push(MakePush("logic.exitNode", GameValue::Map({{"id", nodeId}, {"results", std::move(results)}})), connection);
 }
 
 // ---------------------------------------------------------------- accounts

@@ -235,6 +235,15 @@ public:
     std::optional<double> LeaderboardScore(const std::string& board, std::int64_t userId) const;
     void SetLeaderboardPeriod(LeaderboardPeriod period);
 
+    // --- logic trees ---
+    // The "logic" list "logic.get" answers the user: tree records {"id", "node": {"id", "vars"}}.
+    void SetLogicTrees(std::int64_t userId, GameArray trees);
+    // {"id": treeId, "node": {"id": nodeId, "vars": vars}}; a var: {"name", "type", "value", "maxValue"}.
+    static GameValue LogicTree(std::int64_t treeId, std::int64_t nodeId, GameArray vars = {});
+    static GameValue LogicVar(std::string name, std::string type, std::int64_t value, std::int64_t maxValue = 0);
+    // Pushes "logic.exitNode" {"id": nodeId, "results": results}.
+    void PushLogicExitNode(std::int64_t nodeId, GameArray results = {}, int connection = 0);
+
     // --- rooms and pushes ---
     bool InRoom(int connection = 0) const;
     // Marks the connection out of its room and pushes "room.dead".
@@ -318,6 +327,7 @@ private:
     Answer Action(const Request& request, std::int64_t userId);
     Answer Leaderboard(const Request& request, std::int64_t userId);
     Answer Room(const Request& request);
+    Answer Logic(const Request& request, std::int64_t userId);
     Account& NewAccountLocked(std::string name);
     Account* AccountLocked(std::int64_t userId);
     const Account* AccountLocked(std::int64_t userId) const;
@@ -352,6 +362,7 @@ private:
     std::map<std::int64_t, std::int64_t> champFinishedPlace_;
     std::map<std::string, std::map<std::int64_t, BoardRow>> boards_;
     LeaderboardPeriod period_;
+    std::map<std::int64_t, GameArray> logicTrees_;
     std::map<std::string, std::deque<Fault>> faults_;
     std::deque<Held> held_;
     std::map<std::string, TypeHandler> typeHandlers_;
