@@ -2,7 +2,6 @@
 
 #include "backend/api/GameState.h"
 #include "backend/api/PersistentTestSupport.h"
-#include "backend/api/UserID.h"
 #include "backend/session/BrivoAuthCommunicator.h"
 
 #include <gtest/gtest.h>
@@ -198,22 +197,7 @@ TEST_F(UserDataTest, ALaterInstanceStartsWithFreshValues) {
     EXPECT_EQ(UserData::Instance(), second);
 }
 
-TEST_F(UserDataTest, TheUserIdLabelIsFilledOnceAtCreation) {
-    auto makeLabel = [this](const char* name) -> Text& {
-        auto& object = world.engine().CreateObject(name);
-        object.SetActive(false);
-        auto& text = object.AddComponent<Text>();
-        object.AddComponent<UserID>();
-        object.SetActive(true);
-        return text;
-    };
-    Text& early = makeLabel("Early");
-    EXPECT_EQ(early.GetText(), "UserID: 0");
-    SetUserId(42);
-    world.RunFrames(2);
-    EXPECT_EQ(early.GetText(), "UserID: 0");
-    EXPECT_EQ(makeLabel("Late").GetText(), "UserID: 42");
-
+TEST_F(UserDataTest, TheGameStateRecordStaysOnItsObject) {
     auto& holder = world.engine().CreateObject("State").AddComponent<GameStateObject>();
     holder.gameState = GameState{7, 1, 2};
     world.RunFrames(1);

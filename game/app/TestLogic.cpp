@@ -2,6 +2,7 @@
 
 #include "backend/api/BrivoApi.h"
 #include "backend/api/BrivoApiModuleUserAttr.h"
+#include "game/app/SceneInstance.h"
 #include "backend/record/InvariantNumber.h"
 #include "platform/engine/BuiltinFiles.h"
 #include "platform/engine/Engine.h"
@@ -20,11 +21,6 @@ using Corvel::EngineLog;
 using Corvel::InvariantNumber;
 
 namespace {
-
-Corvel::Ref<TestLogic>& CachedInstance() {
-    static Corvel::Ref<TestLogic> instance;
-    return instance;
-}
 
 std::string BoolText(bool value) { return value ? "True" : "False"; }
 
@@ -51,11 +47,7 @@ TestLogic::Receivers& TestLogic::Targets() {
     return receivers;
 }
 
-TestLogic* TestLogic::Instance() {
-    auto& cached = CachedInstance();
-    if (!cached) cached = Corvel::Engine::Current().FindFirstOfType<TestLogic>();
-    return cached.Get();
-}
+TestLogic* TestLogic::Instance() { return SceneInstance<TestLogic>::Find(); }
 
 // ---- getters
 
@@ -131,7 +123,7 @@ void TestLogic::Start() {
 }
 
 void TestLogic::OnDestroy() {
-    if (CachedInstance().Get() == this) CachedInstance().Reset();
+    if (SceneInstance<TestLogic>::Cached().Get() == this) SceneInstance<TestLogic>::Cached().Reset();
 }
 
 void TestLogic::SetDefaultUrls() {

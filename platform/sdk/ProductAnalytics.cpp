@@ -35,8 +35,38 @@ void ProductAnalytics::SetShared(std::shared_ptr<ProductAnalytics> client) {
     SharedClient() = client ? std::move(client) : std::make_shared<LoggingProductAnalytics>();
 }
 
+void LoggingProductAnalytics::Initialize(const std::string& apiKey, const std::optional<std::string>& userId) {
+    // The key is configuration, not a secret, but there is no reason to print it whole.
+    EngineLog::Log("[ProductAnalytics] init key of " + std::to_string(apiKey.size()) +
+                   " characters, user " + RecordedValue::Text(userId));
+}
+
+void LoggingProductAnalytics::SetTrackingSessionEvents(bool enabled) {
+    EngineLog::Log("[ProductAnalytics] trackSessionEvents " + RecordedValue::Bool(enabled));
+}
+
+void LoggingProductAnalytics::SetLogging(bool enabled) {
+    EngineLog::Log("[ProductAnalytics] setLogging " + RecordedValue::Bool(enabled));
+}
+
+void LoggingProductAnalytics::SetUserId(const std::string& userId) {
+    EngineLog::Log("[ProductAnalytics] setUserId " + userId);
+}
+
+void LoggingProductAnalytics::LogEvent(const std::string& name, const AnalyticsProperties& properties) {
+    EngineLog::Log("[ProductAnalytics] logEvent " + name + " " + RecordedValue::Properties(properties));
+}
+
 void LoggingProductAnalytics::SetUserPropertyInt(const std::string& name, int value) {
     LogProperty(name, RecordedValue::Int(value));
+}
+
+void LoggingProductAnalytics::SetUserPropertyFloat(const std::string& name, float value) {
+    LogProperty(name, RecordedValue::Value(static_cast<double>(value)));
+}
+
+void LoggingProductAnalytics::SetUserPropertyDouble(const std::string& name, double value) {
+    LogProperty(name, RecordedValue::Value(value));
 }
 
 void LoggingProductAnalytics::SetUserPropertyBool(const std::string& name, bool value) {

@@ -1,7 +1,9 @@
 #pragma once
 // RecordingProductAnalytics: the test fake of a product-analytics client. Every call goes into the
-// shared Recorder as "<service>.setUserProperty(<name>, <value>)", the value in RecordedValue form;
-// the fake also keeps the last value of each property for direct checks.
+// shared Recorder: "<service>.setUserProperty(<name>, <value>)" (the value in RecordedValue form),
+// "<service>.logEvent("<name>", {<key>: <value>, ...})", "<service>.init("<key>", <user id>)",
+// "<service>.setUserId("<id>")", "<service>.trackSessionEvents(true)", "<service>.setLogging(true)";
+// the fake also keeps the last value of each property and every event for direct checks.
 //
 //   auto recorder = std::make_shared<Corvel::Sdk::Recorder>();
 //   auto analytics = std::make_shared<Corvel::Sdk::RecordingProductAnalytics>(recorder);
@@ -21,10 +23,23 @@ class RecordingProductAnalytics : public ProductAnalytics {
 public:
     static constexpr const char* DEFAULT_SERVICE = "productAnalytics";
     static constexpr const char* SET_USER_PROPERTY = "setUserProperty";
+    static constexpr const char* LOG_EVENT = "logEvent";
+
+    struct Event {
+        std::string name;
+        AnalyticsProperties properties;
+    };
 
     explicit RecordingProductAnalytics(std::shared_ptr<Recorder> recorder, std::string service = DEFAULT_SERVICE);
 
+    void Initialize(const std::string& apiKey, const std::optional<std::string>& userId) override;
+    void SetTrackingSessionEvents(bool enabled) override;
+    void SetLogging(bool enabled) override;
+    void SetUserId(const std::string& userId) override;
+    void LogEvent(const std::string& name, const AnalyticsProperties& properties) override;
     void SetUserPropertyInt(const std::string& name, int value) override;
+    void SetUserPropertyFloat(const std::string& name, float value) override;
+    void SetUserPropertyDouble(const std::string& name, double value) override;
     void SetUserPropertyBool(const std::string& name, bool value) override;
     void SetUserPropertyText(const std::string& name, const std::optional<std::string>& value) override;
     void SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) override;
@@ -35,6 +50,9 @@ public:
     std::optional<std::string> Property(const std::string& name) const;
     // Every setUserProperty call recorded by this fake, as Text().
     std::vector<std::string> PropertyCalls() const;
+    std::vector<Event> Events() const;
+    // The names of the logged events, in order.
+    std::vector<std::string> EventNames() const;
 
 private:
     void Set(const std::string& name, std::string value);
@@ -43,6 +61,7 @@ private:
     std::string service_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> last_;
+    std::vector<Event> events_;
 };
 
 }  // namespace Corvel::Sdk

@@ -86,5 +86,23 @@ TEST(ProductAnalytics, SharedClientIsReplaceableAndFallsBackToTheLoggingStandIn)
     EXPECT_TRUE(log.Contains("[ProductAnalytics] setUserProperty ids = [4]"));
 }
 
+TEST(RecordingProductAnalytics, EventsKeepTheirPropertiesInOrderWithEachValueKindDistinct) {
+    auto recorder = std::make_shared<Recorder>();
+    RecordingProductAnalytics analytics(recorder);
+    analytics.LogEvent("Level start", {{"imagesRootLink", nullptr},
+                                       {"type", std::string("BASIC")},
+                                       {"level", std::int64_t{-3}},
+                                       {"test_newpush", true},
+                                       {"revenue", 0.1}});
+    analytics.SetUserPropertyDouble("adRevenue", 2.5);
+
+    EXPECT_EQ(recorder->Texts(),
+              (std::vector<std::string>{
+                  R"(productAnalytics.logEvent("Level start", {imagesRootLink: null, type: "BASIC", level: -3, test_newpush: true, revenue: 0.1}))",
+                  "productAnalytics.setUserProperty(adRevenue, 2.5)"}));
+    ASSERT_EQ(analytics.Events().size(), 1u);
+    EXPECT_EQ(analytics.Events()[0].properties[2].second, AnalyticsValue(std::int64_t{-3}));
+}
+
 }  // namespace
 }  // namespace Corvel::Sdk

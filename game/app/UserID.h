@@ -6,19 +6,15 @@
 #include "platform/engine/Ref.h"
 #include "platform/ui/Text.h"
 
-namespace Corvel {
-
-class UserID : public Component {
+class UserID : public Corvel::Component {
 public:
     static constexpr const char* LABEL_PREFIX = "UserID: ";
 
-    Text* UserIDText() const { return _userIDText.Get(); }
+    Corvel::Text* UserIDText() const { return _userIDText.Get(); }
 
 protected:
     void Awake() override;
 
 private:
-    Ref<Text> _userIDText;
+    Corvel::Ref<Corvel::Text> _userIDText;
 };
-
-}  // namespace Corvel

@@ -1,6 +1,7 @@
-#include "backend/api/UserDataConflictResolver.h"
+#include "game/app/UserDataConflictResolver.h"
 
-#include "backend/api/LocalizableText.h"
+#include "game/app/LocaleManager.h"
+#include "game/app/LocalizableText.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
@@ -50,20 +51,22 @@ struct Choice {
 class ConflictPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        strings_ = {{"MERGE_TITLE", "Which progress?"},
+        SetStrings({{"MERGE_TITLE", "Which progress?"},
                     {"MERGE_BOTH", "Level XXX or level YYY"},
                     {"MERGE_HIGHER", "Keep XXX"},
-                    {"MERGE_LOWER", "Go back to XXX"}};
-        LocalizableText::SetStringLookup([this](const std::string& key) -> std::optional<std::string> {
-            auto it = strings_.find(key);
-            if (it == strings_.end()) return std::nullopt;
-            return it->second;
-        });
+                    {"MERGE_LOWER", "Go back to XXX"}});
         resolver_ = &world_.engine().CreateObject("Resolver").AddComponent<UserDataConflictResolver>();
         resolver_->merge1Popup = MakeTemplate("Merge1");
         resolver_->merge2Popup = MakeTemplate("Merge2");
     }
-    void TearDown() override { LocalizableText::SetStringLookup(nullptr); }
+    void TearDown() override { Utils::LocaleManager::Clear(); }
+
+    // Loads the string table made of these pairs.
+    static void SetStrings(const std::map<std::string, std::string>& strings) {
+        std::string table;
+        for (const auto& [key, text] : strings) table += key + " = " + text + "\n";
+        Utils::LocaleManager::SetLocaleData(table);
+    }
 
     Popup* Ask(int current, int loaded, int currentTrue, int loadedTrue) {
         return resolver_->ResolveUserData(current, loaded, currentTrue, loadedTrue, [this](int level, int trueLevel) {
@@ -78,7 +81,6 @@ protected:
     }
 
     World world_;
-    std::map<std::string, std::string> strings_;
     UserDataConflictResolver* resolver_ = nullptr;
     std::vector<Choice> choices_;
     std::vector<std::vector<std::string>> logWhenCalled_;
@@ -184,7 +186,7 @@ TEST_F(ConflictPopupTest, DirectChoicesUseTheLastQuestion) {
 }
 
 TEST_F(ConflictPopupTest, MissingStringsShowTheirKeysAndShortTemplatesDoNotCrash) {
-    strings_.clear();
+    SetStrings({});
     resolver_->merge1Popup = PopupTemplate("Bare", [](Popup& popup) {
         for (const char* key : {"T0", "BOTH XXX YYY ZZZ"}) {
             auto& object = GameObject::Create(key, &popup.gameObject());

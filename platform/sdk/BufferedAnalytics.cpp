@@ -1,0 +1,32 @@
+#include "platform/sdk/BufferedAnalytics.h"
+
+#include "platform/runtime/EngineLog.h"
+#include "platform/runtime/SharedInstance.h"
+
+namespace Corvel::Sdk {
+
+namespace {
+
+SharedInstance<BufferedAnalytics>& SharedSlot() {
+    static SharedInstance<BufferedAnalytics> slot(
+        []() -> std::shared_ptr<BufferedAnalytics> { return std::make_shared<LoggingBufferedAnalytics>(); });
+    return slot;
+}
+
+}  // namespace
+
+std::shared_ptr<BufferedAnalytics> BufferedAnalytics::Shared() { return SharedSlot().Get(); }
+
+void BufferedAnalytics::SetShared(std::shared_ptr<BufferedAnalytics> client) { SharedSlot().Set(std::move(client)); }
+
+void LoggingBufferedAnalytics::ReportEvent(const std::string& name, const AnalyticsProperties& properties) {
+    EngineLog::Log("[BufferedAnalytics] reportEvent " + name + " " + RecordedValue::Properties(properties));
+}
+
+void LoggingBufferedAnalytics::SendEventsBuffer() { EngineLog::Log("[BufferedAnalytics] sendEventsBuffer"); }
+
+void LoggingBufferedAnalytics::SetUserProfileId(const std::string& id) {
+    EngineLog::Log("[BufferedAnalytics] setUserProfileID " + id);
+}
+
+}  // namespace Corvel::Sdk
