@@ -212,6 +212,8 @@ TEST_F(WebSocketTransportTest, MessagesLeaveOnePerIntervalInOrderWithoutBlocking
     std::vector<int> ids;
     for (const auto& f : peer.Frames()) ids.push_back(FrameId(f));
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    // The send task tells the client after the socket took the frame, so the peer may see it first.
+    ASSERT_TRUE(WaitPumping([&] { return SentIds().size() == 3; }));
     EXPECT_EQ(SentIds(), (std::vector<int>{1, 2, 3}));
 }
 
