@@ -55,10 +55,11 @@ protected:
 
     void Start() {
         BrivoClient::Options options;
-        options.kcpFactory = [clock = clock_] {
+        options.kcpFactory = [this] {
             KcpTransport::Options kcp;
-            kcp.clock = clock;
-            return std::make_shared<KcpSide<KcpTransport>>(KcpTransport::Create(std::move(kcp)));
+            kcp.clock = clock_;
+            kcp_ = KcpTransport::Create(std::move(kcp));
+            return std::make_shared<KcpSide<KcpTransport>>(kcp_);
         };
         client_ = BrivoClient::Create(std::move(options));
         events_.Attach(*client_);
@@ -132,6 +133,7 @@ protected:
     Account webAccount_;
     ClientEvents events_;
     std::shared_ptr<BrivoClient> client_;
+    std::shared_ptr<KcpTransport> kcp_;
 };
 
 TEST_F(KcpEndToEndTest, LogsInStoresAndReadsAttributesAndHearsAPushOverUdp) {
@@ -223,6 +225,21 @@ TEST_F(KcpEndToEndTest, LargeRequestLeavesAsChunksOfTheWholePayload) {
     ASSERT_FALSE(payloads.empty());
     EXPECT_TRUE(payloads.back().chunked);
     EXPECT_EQ(payloads.back().lengthField, static_cast<std::int32_t>(payloads.back().bytes - 1));
+}
+
+TEST_F(KcpEndToEndTest, BatchItemsThatLeaveAloneReachTheServer) {
+    ConnectOverUdpAndLogIn();
+    auto set = [](int id, BrivoValue val) {
+        return BrivoObject::Create(
+            {{"t", "attr.set"}, {"id", id}, {"data", BrivoObject::Create({{"key", "note"}, {"val", std::move(val)}})}});
+    };
+    // A batch of one, and an item too large for an empty batch followed by a small one.
+    kcp_->DoSendBatch({set(9001, 1)});
+    EXPECT_EQ(WaitFor("attr.set", 9001).code, "ok");
+    kcp_->DoSendBatch({set(9002, std::string(3000, 'q')), set(9003, 3)});
+    EXPECT_EQ(WaitFor("attr.set", 9002).code, "ok");
+    EXPECT_EQ(WaitFor("attr.set", 9003).code, "ok");
+    EXPECT_EQ(peer_.Attribute(account_.id, "note"), GameValue(3));
 }
 
 struct LinkFaultCase {

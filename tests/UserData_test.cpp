@@ -123,28 +123,32 @@ TEST_F(PlayerDataTest, CountersStayLocalUntilTheAttributesArriveThenTheLargerOne
                                               "wheelSpinsCount=10"}));
 }
 
-TEST_F(PlayerDataTest, TheGeneratedNameNeverReplacesThePlayersNameOnTheServer) {
+TEST_F(PlayerDataTest, TheDefaultNameIsStoredOnceTheUserIdIsKnownAndThenWinsOverTheLoginName) {
     // A reinstalled device knows its user id before it logs in.
     SharedPrefs::SetString(BrivoPrefs::LOGIN_USER_ID(), std::to_string(account_.id));
     UserData& data = *UserData::Instance();
-    EXPECT_EQ(data.GetUserName(), "User " + std::to_string(account_.id));
+    const std::string generated = "User " + std::to_string(account_.id);
+    EXPECT_EQ(data.GetUserName(), generated);
+    EXPECT_EQ(world_.prefs().GetString("Persistant_userName"), generated);
 
+    // Stored, it is the player's name like any other: the reconciliation keeps it and sends it.
     LogInAndFetchAttributes();
     data.Refresh();
-    data.Refresh();
-    EXPECT_EQ(data.GetUserName(), "Bob");
+    EXPECT_EQ(data.GetUserName(), generated);
+    ASSERT_TRUE(WaitFor([&] { return server_.FindAccount(account_.id)->name == generated; }));
     Settle();
-    EXPECT_TRUE(NamesReceived().empty());
-    EXPECT_EQ(server_.FindAccount(account_.id)->name, "Bob");
+    const std::size_t before = NamesReceived().size();
 
     // A name the player chooses is stored and sent, and sent again at each refresh.
     data.SetUserName("Carl");
     data.SetUserName("   ");
     ASSERT_TRUE(WaitFor([&] { return server_.FindAccount(account_.id)->name == "Carl"; }));
     data.Refresh();
-    ASSERT_TRUE(WaitFor([&] { return NamesReceived().size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] { return NamesReceived().size() >= before + 3; }));
     Settle();
-    EXPECT_EQ(NamesReceived(), (std::vector<std::string>{"Carl", "Carl", "Carl"}));
+    const auto names = NamesReceived();
+    EXPECT_EQ(std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(before), names.end()),
+              (std::vector<std::string>{"Carl", "Carl", "Carl"}));
     EXPECT_EQ(world_.prefs().GetString("Persistant_userName"), "Carl");
     EXPECT_EQ(data.GetUserName(), "Carl");
 }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace Corvel {
@@ -53,8 +54,12 @@ public:
 
     // Tied by the attribute of the same name.
     explicit Persistent(std::string attr) : Persistent(attr, attr, Kind::Default()) {}
+    // The same with a default value. A text value has no such form: (text, text) is (name, attr).
+    Persistent(std::string attr, Value default_value)
+        requires(!std::is_constructible_v<Value, std::string>)
+        : Persistent(attr, attr, std::move(default_value)) {}
     // Tied by attribute name (none when `attr` is empty); sets the analytics property to the default.
-    Persistent(std::string name, std::string attr, Value default_value) {
+    Persistent(std::string name, std::string attr, Value default_value = Kind::Default()) {
         Init(std::move(name), std::move(attr), default_value);
         if (!mAttr.empty()) Kind::SetAnalytics(*Sdk::ProductAnalytics::Shared(), mAttr, mValue);
     }

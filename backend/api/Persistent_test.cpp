@@ -179,6 +179,28 @@ TEST_F(SavedValueTest, KeyComesFromThePrefixInForcePerClass) {
     PersistentInt::PrefsKeyPrefix = PersistentInt::DEFAULT_PREFS_KEY_PREFIX;
 }
 
+TEST_F(SavedValueTest, ShortFormsTakeTheClassDefaultOrNameTheValueAfterItsAttribute) {
+    StartApi();
+    PersistentInt named("spinsKey", "wheelSpinsCount");  // (name, attr): default 0
+    EXPECT_EQ(named.PrefsKey(), "Persistant_spinsKey");
+    EXPECT_TRUE(named.HasReader());
+    EXPECT_EQ(named.GetValue(), 0);
+
+    PersistentInt spins("wheelSpinsCount", 6);  // (attr, default_value)
+    EXPECT_EQ(spins.PrefsKey(), "Persistant_wheelSpinsCount");
+    EXPECT_TRUE(spins.HasReader());
+    EXPECT_EQ(spins.GetValue(), 6);
+    EXPECT_EQ(analytics->Property("wheelSpinsCount"), "6");
+
+    EXPECT_TRUE(PersistentBool("abChampTour", true).GetValue());
+    EXPECT_EQ(PersistentArrayInt("ids", List{1, 2}).GetValue(), (List{1, 2}));
+    EXPECT_EQ(PersistentBool("flagKey", "abChampTour").PrefsKey(), "Persistant_flagKey");
+    // Two texts are (name, attr), with no default.
+    PersistentString blob("blobKey", "facebookBlob");
+    EXPECT_EQ(blob.PrefsKey(), "Persistant_blobKey");
+    EXPECT_TRUE(blob.HasReader());
+}
+
 TEST_F(SavedValueTest, BindsOnceTheModuleExistsAndPushesEveryChangeAfterReconciling) {
     PersistentInt spins("wheelSpinsCount", "wheelSpinsCount", 0);
     EXPECT_FALSE(spins.HasWriter());

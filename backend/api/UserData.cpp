@@ -108,8 +108,10 @@ std::string UserData::GetDefaultUserName() {
 std::string UserData::GetUserName() {
     auto value = _userName->GetValue();
     if (value && !value->empty()) return *value;
-    // Shown, not stored: only a chosen name is kept and sent.
-    return ReadServerName().value_or("");
+    // The default becomes the stored name once it names a known account.
+    std::string name = GetDefaultUserName();
+    if (BrivoCommunicator::Instance()->Auth()->UserID() > 0) _userName->SetValue(name);
+    return name;
 }
 
 void UserData::SetUserName(const std::optional<std::string>& username) {

@@ -15,9 +15,9 @@
 //   have arrived, assigns the attribute (one "attr.set" when it changed). Before they arrive the
 //   attribute copy still holds its initial 0, so it is left alone; the next Refresh after the
 //   arrival takes the larger of the stored and the server's count and sends it.
-// - The name: the stored name when there is one; otherwise the login name, or "User {id}" when
-//   that is blank. Neither is stored: only a name the player (or the game) sets is kept and sent,
-//   so a generated name never replaces the player's real name on the server. Blank names are
+// - The name: the stored name when there is one (read and reconciled with the login name the
+//   first time); otherwise "User {id}", which is stored as the name once the user id is known
+//   (above 0) and from then on wins over the login name like any stored name. Blank names are
 //   never stored or sent.
 // Main thread only.
 

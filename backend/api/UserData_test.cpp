@@ -34,11 +34,11 @@ TEST_F(UserDataTest, FirstStartWithoutTheGameApi) {
     EXPECT_EQ(world.prefs().GetInt("avatarID"), 4);
     EXPECT_EQ(data.avatarID().ConflictResolution, PersistentInt::ResolutionMode::Local);
 
-    // The generated name is shown but not kept as the player's name.
+    // The default name is stored once the user id is known, and then stays.
     EXPECT_EQ(data.GetUserName(), "User 42");
-    EXPECT_EQ(world.prefs().GetString("Persistant_userName", "absent"), "");
+    EXPECT_EQ(world.prefs().GetString("Persistant_userName", "absent"), "User 42");
     SetUserId(43);
-    EXPECT_EQ(data.GetUserName(), "User 43");
+    EXPECT_EQ(data.GetUserName(), "User 42");
 
     data.chestWinCount(2);
     data.chestWinKeysCount(1);

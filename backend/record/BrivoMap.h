@@ -10,8 +10,10 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,11 +29,21 @@ public:
 
     BrivoMap() = default;
     BrivoMap(std::initializer_list<Entry> entries);
-    BrivoMap(const BrivoMap&) = default;
-    BrivoMap& operator=(const BrivoMap&) = default;
-    BrivoMap(BrivoMap&&) = default;
-    BrivoMap& operator=(BrivoMap&&) = default;
-    virtual ~BrivoMap() = default;
+    // Copies and moves take the entries only: whether the map is a record stays its own.
+    BrivoMap(const BrivoMap& other);
+    BrivoMap& operator=(const BrivoMap& other);
+    BrivoMap(BrivoMap&& other) noexcept : entries_(std::move(other.entries_)), index_(std::move(other.index_)) {}
+    BrivoMap& operator=(BrivoMap&& other) noexcept {
+        entries_ = std::move(other.entries_);
+        index_ = std::move(other.index_);
+        return *this;
+    }
+    // Not virtual: maps are held by shared_ptr, whose deleter is the made type's (no vtable, so
+    // an empty record costs a few words).
+    ~BrivoMap() = default;
+
+    // True for a BrivoObject (the record kind), false for a plain map.
+    bool IsRecord() const { return isRecord_; }
 
     static BrivoMapPtr Create() { return std::make_shared<BrivoMap>(); }
     static BrivoMapPtr Create(std::initializer_list<Entry> entries) { return std::make_shared<BrivoMap>(entries); }
@@ -56,9 +68,29 @@ public:
     std::vector<std::string> Keys() const;
     void Reserve(std::size_t n);
 
+    // Decoder fast path: AppendEntry adds without looking for the key; EndAppend then folds
+    // repeated keys as Set would have (first place, last value). Nothing may read the map between
+    // the first AppendEntry and EndAppend.
+    // `value` is a BrivoValue or anything that converts to one (built in the entry's own slot).
+    template <class V>
+    void AppendEntry(std::string key, V&& value) {
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                              std::forward_as_tuple(std::forward<V>(value)));
+    }
+    template <class V>
+    void AppendEntry(std::string_view key, V&& value) {
+        entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                              std::forward_as_tuple(std::forward<V>(value)));
+    }
+    void EndAppend();
+
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
     const std::vector<Entry>& Entries() const { return entries_; }
+
+protected:
+    bool isRecord_ = false;   // set by BrivoObject
+    bool disposing_ = false;  // BrivoObject::Dispose is under way
 
 private:
     void Reindex(std::size_t from);
@@ -70,7 +102,8 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>{}(k); }
     };
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index_;  // key -> entries_ index
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+    std::unique_ptr<Index> index_;  // key -> entries_ index; only while Indexed()
 };
 
 }  // namespace Corvel

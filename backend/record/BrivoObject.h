@@ -87,10 +87,14 @@ struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
 
 class BrivoObject : public BrivoMap {
 public:
-    BrivoObject() = default;
-    BrivoObject(std::initializer_list<Entry> entries) : BrivoMap(entries) {}
+    BrivoObject() { isRecord_ = true; }
+    BrivoObject(std::initializer_list<Entry> entries) : BrivoMap(entries) { isRecord_ = true; }
     // A shallow copy of any map: nested records and lists are shared, not copied.
-    explicit BrivoObject(const BrivoMap& other) : BrivoMap(other) {}
+    explicit BrivoObject(const BrivoMap& other) : BrivoMap(other) { isRecord_ = true; }
+    BrivoObject(const BrivoObject& other) : BrivoMap(other) { isRecord_ = true; }
+    BrivoObject(BrivoObject&& other) noexcept : BrivoMap(std::move(other)) { isRecord_ = true; }
+    BrivoObject& operator=(const BrivoObject&) = default;
+    BrivoObject& operator=(BrivoObject&&) = default;
 
     static BrivoObjectPtr Create() { return std::make_shared<BrivoObject>(); }
     static BrivoObjectPtr Create(std::initializer_list<Entry> entries) {
@@ -152,12 +156,12 @@ public:
 
     // ---- standard JSON pair (nlohmann ordered_json) ----
     std::string ToStandardJSONString() const;
+    // The standard JSON text of any value (a record, a list, or a single string or number).
+    static std::string ConvertToStandardJSONString(const BrivoValue& value);
     // An object's top-level entries are copied into a new record (nested objects stay plain maps);
     // any other value is wrapped as {"data": value}. Library errors reach the caller.
     static BrivoObjectPtr FromStandardJSONString(std::string_view text);
 
-private:
-    bool disposing_ = false;
 };
 
 template <class T>

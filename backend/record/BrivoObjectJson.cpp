@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <charconv>
 #include <limits>
 
 namespace Corvel {
@@ -17,11 +18,26 @@ std::string Lowered(std::string text) {
     return text;
 }
 
+template <class Int>
+void WriteInteger(Int v, std::string& out) {
+    char digits[24];
+    auto res = std::to_chars(digits, digits + sizeof digits, v);
+    out.append(digits, res.ptr);
+}
+
 void WriteString(std::string_view text, std::string& out) {
     out.push_back('"');
-    for (char c : text) {
-        if (c == '\\' || c == '"') out.push_back('\\');
-        out.push_back(c);
+    // Runs without a backslash or a quote are appended whole.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find_first_of("\\\"", at);
+        if (next == std::string_view::npos) {
+            out.append(text.substr(at));
+            break;
+        }
+        out.append(text.substr(at, next - at));
+        out.push_back('\\');
+        out.push_back(text[next]);
+        at = next + 1;
     }
     out.push_back('"');
 }
@@ -55,11 +71,20 @@ void BrivoObject::ConvertToJSONString(const BrivoValue& value, std::string& out)
             } else if constexpr (std::is_same_v<V, std::int32_t> || std::is_same_v<V, std::int64_t> ||
                                  std::is_same_v<V, std::uint16_t> || std::is_same_v<V, std::uint32_t> ||
                                  std::is_same_v<V, std::uint64_t>) {
-                out += std::to_string(v);
+                WriteInteger(v, out);
             } else if constexpr (std::is_same_v<V, float>) {
                 out += Lowered(InvariantNumber::FormatFloat(v));
             } else if constexpr (std::is_same_v<V, double>) {
                 out += Lowered(InvariantNumber::FormatDouble(v));
+            } else if constexpr (std::is_same_v<V, BrivoBytesPtr>) {
+                out.push_back('[');
+                bool first = true;
+                for (std::uint8_t b : *v) {
+                    if (!first) out.push_back(',');
+                    first = false;
+                    WriteInteger(static_cast<unsigned>(b), out);
+                }
+                out.push_back(']');
             } else if (value.IsSequence()) {
                 out.push_back('[');
                 bool first = true;
@@ -172,6 +197,10 @@ BrivoValue FromJson(const Json& j) {
 }
 
 }  // namespace
+
+std::string BrivoObject::ConvertToStandardJSONString(const BrivoValue& value) {
+    return ToJson(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string BrivoObject::ToStandardJSONString() const {
     return MapToJson(*this).dump(-1, ' ', false, Json::error_handler_t::replace);

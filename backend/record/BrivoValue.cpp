@@ -28,8 +28,8 @@ BrivoValue::BrivoValue(const std::optional<std::string>& text) {
 
 BrivoValue::BrivoValue(BrivoMapPtr v) {
     if (!v) return;
-    if (auto record = std::dynamic_pointer_cast<BrivoObject>(v))
-        data_ = std::move(record);
+    if (v->IsRecord())
+        data_ = std::static_pointer_cast<BrivoObject>(std::move(v));
     else
         data_ = std::move(v);
 }

@@ -150,6 +150,10 @@ public:
     const T* Get() const {
         return std::get_if<T>(&data_);
     }
+    template <class T>
+    T* GetMutable() {
+        return std::get_if<T>(&data_);
+    }
     const Storage& Data() const { return data_; }
 
     // Shortcuts: the held object when the value is exactly that kind, else nullptr.

@@ -5,7 +5,10 @@
 //
 // Callers test IsEnabled before building costly log text. Safe from any thread; holds no lock.
 
+#include "backend/record/BrivoValue.h"
+
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +31,14 @@ public:
     static void LogError(const char* message) { LogError(message ? std::string_view(message) : std::string_view()); }
 
     static std::string ApplyStyle(std::string_view message);
+
+    // A message as a log line shows it: its JSON text in the own form or the standard one, with the
+    // values of the secret keys masked (SecretMask.h), cut after MAX_MESSAGE_TEXT_BYTES. A cut text
+    // ends with " ... [N more values left out]", so that a huge message costs a few KB of log and
+    // no copy of itself.
+    static constexpr std::size_t MAX_MESSAGE_TEXT_BYTES = 4096;
+    enum class JsonForm { Own, Standard };
+    static std::string MessageText(const BrivoValue& message, JsonForm form);
 };
 
 }  // namespace Corvel

@@ -1,5 +1,7 @@
 #include "backend/record/DebugLogger.h"
 
+#include "backend/record/BrivoObject.h"
+
 #include "platform/runtime/EngineLog.h"
 #include "platform/runtime/Clock.h"
 
@@ -56,6 +58,43 @@ TEST_F(DebugLoggerTest, DisabledWritesNothing) {
     DebugLogger::LogWarning("b");
     DebugLogger::LogError("c");
     EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST(DebugLoggerMessageText, MasksSecretsInBothForms) {
+    auto message = BrivoObject::Create(
+        {{"t", "user.login"},
+         {"data", BrivoObject::Create({{"ckey", "k-123"}, {"params", std::make_shared<BrivoList>(BrivoList{"a\"b", 1.5f})},
+                                       {"password", nullptr}})}});
+    EXPECT_EQ(DebugLogger::MessageText(message, DebugLogger::JsonForm::Own),
+              "{\"t\":\"user.login\",\"data\":{\"ckey\":\"***\",\"param\":[\"a\\\"b\",1.5],\"password\":null}}");
+    EXPECT_EQ(DebugLogger::MessageText(message, DebugLogger::JsonForm::Standard), message->ToStandardJSONString().replace(
+                                                                                     message->ToStandardJSONString().find("k-123"), 5, "***"));
+}
+
+TEST(DebugLoggerMessageText, AHugeMessageIsCutAndSaysHowMuchWasLeftOut) {
+    auto list = std::make_shared<BrivoList>();
+    for (int i = 0; i < 100000; ++i) list->push_back(BrivoObject::Create());
+    auto message = BrivoObject::Create({{"t", "x"}, {"data", list}, {"ckey", "k-123"}, {"long", std::string(10000, 'w')}});
+    for (auto form : {DebugLogger::JsonForm::Own, DebugLogger::JsonForm::Standard}) {
+        std::string text = DebugLogger::MessageText(message, form);
+        EXPECT_LE(text.size(), DebugLogger::MAX_MESSAGE_TEXT_BYTES + 64);
+        EXPECT_EQ(text.rfind("{\"t\":\"x\",\"data\":[{},{},", 0), 0u) << text.substr(0, 40);
+        // What is not shown of the list, and "ckey" and "long", were left out.
+        std::size_t shown = 0;
+        for (auto at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + 2)) ++shown;
+        EXPECT_GT(shown, 1000u);
+        EXPECT_NE(text.find(" ... [" + std::to_string(100000 - shown + 2) + " more values left out]"), std::string::npos)
+            << text.substr(text.size() - 60);
+        EXPECT_EQ(text.find("k-123"), std::string::npos);
+    }
+}
+
+TEST(DebugLoggerMessageText, ALongTextIsCutOnACharacterBoundary) {
+    std::string text = DebugLogger::MessageText(BrivoObject::Create({{"s", std::string(3000, 'a') + std::string(3000, 'e') +
+                                                                                "\xC3\xA9"}}),
+                                                DebugLogger::JsonForm::Own);
+    EXPECT_EQ(text.size(), DebugLogger::MAX_MESSAGE_TEXT_BYTES + std::string(" ... [1 more values left out]").size());
+    EXPECT_NE(text.find(" ... [1 more values left out]"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,16 @@ struct DepthGuard {
     int& depth;
     ~DepthGuard() { --depth; }
 };
+
+// Converts to the parsed value where it is needed, so that a list or a record builds the value in
+// its own slot instead of moving it there.
+template <class Decoder>
+struct NextValue {
+    Decoder& decoder;
+    operator BrivoValue() const { return decoder(); }
+};
+template <class Decoder>
+NextValue(Decoder&) -> NextValue<Decoder>;
 }  // namespace
 
 JSONDecoder::JSONDecoder(std::string_view text, bool strictMode) : strict(strictMode), tokenizer(text, strictMode) {
@@ -20,7 +30,10 @@ JSONDecoder::JSONDecoder(std::string_view text, bool strictMode) : strict(strict
     }
 }
 
-void JSONDecoder::nextToken() { token = tokenizer.getNextToken(); }
+void JSONDecoder::nextToken() {
+    if (token && tokenizer.readPunctuation(*token)) return;
+    token = tokenizer.getNextToken();
+}
 
 void JSONDecoder::checkValidToken() {
     if (!token) tokenizer.parseError("Unexpected end of input");
@@ -48,9 +61,9 @@ BrivoValue JSONDecoder::parseValue() {
         case JSONTokenType::TRUE:
         case JSONTokenType::FALSE:
         case JSONTokenType::NULL_:
-            return token->value;
+            return std::move(token->value);
         case JSONTokenType::NAN_:
-            if (!strict) return token->value;
+            if (!strict) return std::move(token->value);
             break;
         default:
             break;
@@ -70,7 +83,8 @@ BrivoValue JSONDecoder::parseArray() {
         tokenizer.parseError("Leading commas are not supported. Expecting ']' but found " + token->Text());
     }
     while (true) {
-        list->push_back(parseValue());
+        auto parse = [this] { return parseValue(); };
+        list->emplace_back(NextValue{parse});
         nextValidToken();
         if (token->type == JSONTokenType::RIGHT_BRACKET) return list;
         if (token->type != JSONTokenType::COMMA)
@@ -97,19 +111,27 @@ BrivoValue JSONDecoder::parseObject() {
     while (true) {
         checkValidToken();
         if (token->type != JSONTokenType::STRING) tokenizer.parseError("Expecting string but found " + token->Text());
-        std::string key = token->Text();
+        std::string key = std::move(*token->value.GetMutable<std::string>());
         nextValidToken();
         if (token->type != JSONTokenType::COLON) tokenizer.parseError("Expecting : but found " + token->Text());
         nextToken();
-        record->Set(key, parseValue());
+        // Appended as read; a repeated key is folded at the end (first place, last value).
+        auto parse = [this] { return parseValue(); };
+        record->AppendEntry(std::move(key), NextValue{parse});
         nextValidToken();
-        if (token->type == JSONTokenType::RIGHT_BRACE) return record;
+        if (token->type == JSONTokenType::RIGHT_BRACE) {
+            record->EndAppend();
+            return record;
+        }
         if (token->type != JSONTokenType::COMMA)
             tokenizer.parseError("Expecting } or , but found " + token->Text());
         nextToken();
         if (!strict) {
             checkValidToken();
-            if (token->type == JSONTokenType::RIGHT_BRACE) return record;
+            if (token->type == JSONTokenType::RIGHT_BRACE) {
+                record->EndAppend();
+                return record;
+            }
         }
     }
 }

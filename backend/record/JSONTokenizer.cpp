@@ -17,43 +17,60 @@ std::string JSONToken::Text() const {
     return text;
 }
 
-JSONTokenizer::JSONTokenizer(std::string_view text, bool strictMode)
-    : jsonString(TextEncoding::Utf8ToUtf16(text)), strict(strictMode) {
+JSONTokenizer::JSONTokenizer(std::string_view text, bool strictMode) : jsonString(text), strict(strictMode) {
     nextChar();
 }
 
-char16_t JSONTokenizer::nextChar() {
-    if (loc < static_cast<int>(jsonString.size())) {
-        ch = jsonString[static_cast<std::size_t>(loc++)];
-        atEnd = false;
-    } else {
+char32_t JSONTokenizer::nextChar() {
+    at = loc;
+    if (loc >= jsonString.size()) {
         ch = 0;
         atEnd = true;
+        return ch;
+    }
+    atEnd = false;
+    const auto b = static_cast<unsigned char>(jsonString[loc]);
+    if (b < 0x80) {
+        ch = b;
+        ++loc;
+    } else {
+        ch = TextEncoding::DecodeUtf8(jsonString, loc);
     }
     return ch;
 }
 
+int JSONTokenizer::Position() const {
+    return static_cast<int>(TextEncoding::Utf16Length(jsonString.substr(0, loc)));
+}
+
 std::string JSONTokenizer::chText() const {
     if (atEnd) return {};
-    return TextEncoding::Utf16ToUtf8(std::u16string_view(&ch, 1));
+    std::string text;
+    TextEncoding::AppendUtf8(text, ch);
+    return text;
 }
 
 void JSONTokenizer::parseError(const std::string& message) const {
-    const int length = static_cast<int>(jsonString.size());
-    int start = std::max(0, loc - ERROR_EXCERPT_RADIUS);
-    int end = std::min(length, loc + ERROR_EXCERPT_RADIUS);
-    // Do not split a surrogate pair at either edge.
-    if (start > 0 && start < length && jsonString[start] >= 0xDC00 && jsonString[start] <= 0xDFFF) ++start;
-    if (end < length && end > start && jsonString[end - 1] >= 0xD800 && jsonString[end - 1] <= 0xDBFF) --end;
+    // Up to ERROR_EXCERPT_RADIUS characters on each side of the position, never splitting one.
+    auto isContinuation = [&](std::size_t i) { return (static_cast<unsigned char>(jsonString[i]) & 0xC0) == 0x80; };
+    std::size_t start = loc;
+    for (int n = 0; n < ERROR_EXCERPT_RADIUS && start > 0; ++n) {
+        --start;
+        while (start > 0 && isContinuation(start)) --start;
+    }
+    std::size_t end = loc;
+    for (int n = 0; n < ERROR_EXCERPT_RADIUS && end < jsonString.size(); ++n) {
+        ++end;
+        while (end < jsonString.size() && isContinuation(end)) ++end;
+    }
     std::string excerpt;
     if (start > 0) excerpt += "...";
-    if (end > start)
-        excerpt += TextEncoding::Utf16ToUtf8(
-            std::u16string_view(jsonString).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-    if (end < length) excerpt += "...";
-    std::string full = "BrivoObjectJSONParserError : " + message + " at position: " + std::to_string(loc) +
+    excerpt += TextEncoding::SanitizeUtf8(jsonString.substr(start, end - start));
+    if (end < jsonString.size()) excerpt += "...";
+    const int position = Position();
+    std::string full = "BrivoObjectJSONParserError : " + message + " at position: " + std::to_string(position) +
                        " near \"" + excerpt + "\"";
-    throw BrivoJSONParseError(full, message, loc);
+    throw BrivoJSONParseError(full, message, position);
 }
 
 std::string JSONTokenizer::readWord(char first, int count) {
@@ -65,61 +82,85 @@ std::string JSONTokenizer::readWord(char first, int count) {
     return word;
 }
 
+namespace {
+// The token type of a punctuation character; UNKNOWN for any other.
+JSONTokenType PunctuationType(char32_t c) {
+    switch (c) {
+        case U'{':
+            return JSONTokenType::LEFT_BRACE;
+        case U'}':
+            return JSONTokenType::RIGHT_BRACE;
+        case U'[':
+            return JSONTokenType::LEFT_BRACKET;
+        case U']':
+            return JSONTokenType::RIGHT_BRACKET;
+        case U',':
+            return JSONTokenType::COMMA;
+        case U':':
+            return JSONTokenType::COLON;
+        default:
+            return JSONTokenType::UNKNOWN;
+    }
+}
+}  // namespace
+
+bool JSONTokenizer::readPunctuation(JSONToken& token) {
+    skipIgnored();
+    if (atEnd) return false;
+    const JSONTokenType type = PunctuationType(ch);
+    if (type == JSONTokenType::UNKNOWN) return false;
+    token.type = type;
+    if (std::string* text = token.value.GetMutable<std::string>())
+        text->assign(1, static_cast<char>(ch));
+    else
+        token.value = std::string(1, static_cast<char>(ch));
+    nextChar();
+    return true;
+}
+
 std::optional<JSONToken> JSONTokenizer::getNextToken() {
     skipIgnored();
     if (atEnd) return std::nullopt;
-    auto punct = [&](JSONTokenType type) {
+    if (const JSONTokenType type = PunctuationType(ch); type != JSONTokenType::UNKNOWN) {
         JSONToken t(type, std::string(1, static_cast<char>(ch)));
         nextChar();
         return t;
-    };
+    }
     switch (ch) {
-        case u'{':
-            return punct(JSONTokenType::LEFT_BRACE);
-        case u'}':
-            return punct(JSONTokenType::RIGHT_BRACE);
-        case u'[':
-            return punct(JSONTokenType::LEFT_BRACKET);
-        case u']':
-            return punct(JSONTokenType::RIGHT_BRACKET);
-        case u',':
-            return punct(JSONTokenType::COMMA);
-        case u':':
-            return punct(JSONTokenType::COLON);
-        case u't': {
+        case U't': {
             std::string word = readWord('t', 3);
             if (word != "true") parseError("Expecting 'true' but found " + word);
             nextChar();
             return JSONToken(JSONTokenType::TRUE, true);
         }
-        case u'f': {
+        case U'f': {
             std::string word = readWord('f', 4);
             if (word != "false") parseError("Expecting 'false' but found " + word);
             nextChar();
             return JSONToken(JSONTokenType::FALSE, false);
         }
-        case u'n': {
+        case U'n': {
             std::string word = readWord('n', 3);
             if (word != "null") parseError("Expecting 'null' but found " + word);
             nextChar();
             return JSONToken(JSONTokenType::NULL_, nullptr);
         }
-        case u'N': {
+        case U'N': {
             std::string word = readWord('N', 2);
             if (word != "NAN" && word != "NaN") parseError("Expecting 'nan' but found " + word);
             nextChar();
             return JSONToken(JSONTokenType::NAN_, std::numeric_limits<float>::quiet_NaN());
         }
-        case u'"':
+        case U'"':
             return readString();
         default:
-            if (isDigit(ch) || ch == u'-') return readNumber();
+            if (isDigit(ch) || ch == U'-') return readNumber();
             parseError("Unexpected " + chText() + " encountered");
     }
 }
 
 void JSONTokenizer::skipIgnored() {
-    int originalLoc;
+    std::size_t originalLoc;
     do {
         originalLoc = loc;
         skipWhite();
@@ -132,19 +173,19 @@ void JSONTokenizer::skipWhite() {
 }
 
 void JSONTokenizer::skipComments() {
-    if (atEnd || ch != u'/') return;
+    if (atEnd || ch != U'/') return;
     nextChar();
-    if (!atEnd && ch == u'/') {
+    if (!atEnd && ch == U'/') {
         do {
             nextChar();
-        } while (!atEnd && ch != u'\n');
+        } while (!atEnd && ch != U'\n');
         nextChar();
-    } else if (!atEnd && ch == u'*') {
+    } else if (!atEnd && ch == U'*') {
         nextChar();
         while (true) {
-            if (!atEnd && ch == u'*') {
+            if (!atEnd && ch == U'*') {
                 nextChar();
-                if (!atEnd && ch == u'/') {
+                if (!atEnd && ch == U'/') {
                     nextChar();
                     break;
                 }
@@ -158,118 +199,91 @@ void JSONTokenizer::skipComments() {
     }
 }
 
-JSONToken JSONTokenizer::readString() {
-    std::u16string text;
-    nextChar();  // past the opening quote
-    while (!atEnd && ch != u'"') {
-        if (ch == u'\\') {
-            nextChar();
-            if (atEnd) break;
-            switch (ch) {
-                case u'"':
-                case u'/':
-                case u'\\':
-                    text += ch;
-                    break;
-                case u'n':
-                    text += u'\n';
-                    break;
-                case u'r':
-                    text += u'\r';
-                    break;
-                case u't':
-                    text += u'\t';
-                    break;
-                case u'u': {
-                    char16_t unit = 0;
-                    for (int i = 0; i < 4; ++i) {
-                        nextChar();
-                        if (atEnd || !isHexDigit(ch)) parseError(" Excepted a hex digit, but found: " + chText());
-                        int digit = isDigit(ch) ? ch - u'0' : (ch >= u'a' ? ch - u'a' + 10 : ch - u'A' + 10);
-                        unit = static_cast<char16_t>(unit * 16 + digit);
-                    }
-                    text += unit;
-                    break;
-                }
-                default:
-                    text += u'\\';
-                    text += ch;
-            }
-        } else {
-            text += ch;
-        }
+char16_t JSONTokenizer::readHexUnit() {
+    char16_t unit = 0;
+    for (int i = 0; i < 4; ++i) {
         nextChar();
+        if (atEnd || !isHexDigit(ch)) parseError(" Excepted a hex digit, but found: " + chText());
+        int digit = isDigit(ch) ? static_cast<int>(ch - U'0')
+                                : (ch >= U'a' ? static_cast<int>(ch - U'a') + 10 : static_cast<int>(ch - U'A') + 10);
+        unit = static_cast<char16_t>(unit * 16 + digit);
     }
-    if (atEnd) parseError("Unterminated string literal");
-    nextChar();  // past the closing quote
-    return JSONToken(JSONTokenType::STRING, TextEncoding::Utf16ToUtf8(text));
+    return unit;
 }
 
-JSONToken JSONTokenizer::readNumber() {
-    std::string input;
-    bool negative = false;
-    if (ch == u'-') {
-        negative = true;
-        input += '-';
+JSONToken JSONTokenizer::readString() {
+    // Runs of plain characters are taken from the text in one piece; only escapes are decoded.
+    std::string text;
+    char16_t highSurrogate = 0;  // a \u escape of a leading surrogate waiting for its pair
+    auto flushSurrogate = [&] {
+        if (highSurrogate) TextEncoding::AppendUtf8(text, 0xFFFD);
+        highSurrogate = 0;
+    };
+    std::size_t runStart = loc;  // just past the opening quote
+    while (true) {
+        std::size_t i = runStart;
+        while (i < jsonString.size() && jsonString[i] != '"' && jsonString[i] != '\\') ++i;
+        if (i > runStart) {
+            flushSurrogate();
+            std::string_view run = jsonString.substr(runStart, i - runStart);
+            if (text.empty())
+                text = TextEncoding::SanitizeUtf8(run);
+            else
+                text += TextEncoding::SanitizeUtf8(run);
+        }
+        loc = i;
         nextChar();
-    }
-    if (atEnd || !isDigit(ch)) parseError("Expecting a digit");
-    if (ch == u'0') {
-        input += '0';
+        if (atEnd) parseError("Unterminated string literal");
+        if (ch == U'"') break;
+        // A backslash: the escaped character follows.
         nextChar();
-        if (!atEnd && isDigit(ch)) {
-            parseError("A digit cannot immediately follow 0");
-        } else if (!strict && ch == u'x') {
-            std::string hexText = input + "x";
-            nextChar();
-            if (atEnd || !isHexDigit(ch)) parseError("Number in hex format require at least one hex digit after \"0x\"");
-            std::uint64_t v = 0;
-            bool overflow = false;
-            while (!atEnd && isHexDigit(ch)) {
-                hexText += static_cast<char>(ch);
-                int digit = isDigit(ch) ? ch - u'0' : (ch >= u'a' ? ch - u'a' + 10 : ch - u'A' + 10);
-                v = v * 16 + static_cast<std::uint64_t>(digit);
-                if (v > 0xFFFFFFFFull) {
-                    overflow = true;
-                    v &= 0xFFFFFFFFull;
+        if (atEnd) parseError("Unterminated string literal");
+        char16_t unit = 0;
+        switch (ch) {
+            case U'"':
+            case U'/':
+            case U'\\':
+                flushSurrogate();
+                text += static_cast<char>(ch);
+                break;
+            case U'n':
+                flushSurrogate();
+                text += '\n';
+                break;
+            case U'r':
+                flushSurrogate();
+                text += '\r';
+                break;
+            case U't':
+                flushSurrogate();
+                text += '\t';
+                break;
+            case U'u':
+                unit = readHexUnit();
+                if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate) {
+                    TextEncoding::AppendUtf8(text, 0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00));
+                    highSurrogate = 0;
+                } else {
+                    flushSurrogate();
+                    if (unit >= 0xD800 && unit <= 0xDBFF)
+                        highSurrogate = unit;
+                    else
+                        TextEncoding::AppendUtf8(text, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
                 }
-                nextChar();
-            }
-            if (overflow) parseError("Number " + hexText + " is not valid!");
-            std::int64_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-            input = std::to_string(negative ? -value : value);
+                break;
+            default:
+                flushSurrogate();
+                text += '\\';
+                TextEncoding::AppendUtf8(text, ch);
         }
-    } else {
-        while (!atEnd && isDigit(ch)) {
-            input += static_cast<char>(ch);
-            nextChar();
-        }
+        runStart = loc;
     }
-    bool integer = true;
-    if (!atEnd && ch == u'.') {
-        integer = false;
-        input += '.';
-        nextChar();
-        if (atEnd || !isDigit(ch)) parseError("Expecting a digit");
-        while (!atEnd && isDigit(ch)) {
-            input += static_cast<char>(ch);
-            nextChar();
-        }
-    }
-    if (!atEnd && (ch == u'e' || ch == u'E')) {
-        integer = false;
-        input += 'e';
-        nextChar();
-        if (!atEnd && (ch == u'+' || ch == u'-')) {
-            input += static_cast<char>(ch);
-            nextChar();
-        }
-        if (atEnd || !isDigit(ch)) parseError("Scientific notation number needs exponent value");
-        while (!atEnd && isDigit(ch)) {
-            input += static_cast<char>(ch);
-            nextChar();
-        }
-    }
+    flushSurrogate();
+    nextChar();  // past the closing quote
+    return JSONToken(JSONTokenType::STRING, std::move(text));
+}
+
+JSONToken JSONTokenizer::numberToken(std::string_view input, bool integer) const {
     if (integer) {
         std::int64_t v = 0;
         auto res = std::from_chars(input.data(), input.data() + input.size(), v);
@@ -282,6 +296,97 @@ JSONToken JSONTokenizer::readNumber() {
     float f = InvariantNumber::ParseFloat(input).value_or(std::numeric_limits<float>::quiet_NaN());
     if (!std::isfinite(f)) parseError("Number " + InvariantNumber::FormatFloat(f) + " is not valid!");
     return JSONToken(JSONTokenType::NUMBER, f);
+}
+
+void JSONTokenizer::seekTo(std::size_t index) {
+    loc = index;
+    nextChar();
+}
+
+JSONToken JSONTokenizer::readNumber() {
+    // Decimal numbers are scanned where they stand; lenient 0x numbers take the general path.
+    const std::size_t start = at;
+    const std::size_t size = jsonString.size();
+    auto digitAt = [&](std::size_t k) { return k < size && jsonString[k] >= '0' && jsonString[k] <= '9'; };
+    auto charAt = [&](std::size_t k) { return k < size ? jsonString[k] : '\0'; };
+    std::size_t i = start;
+    if (charAt(i) == '-') ++i;
+    if (!digitAt(i)) {
+        seekTo(i);
+        parseError("Expecting a digit");
+    }
+    if (jsonString[i] == '0') {
+        ++i;
+        if (digitAt(i)) {
+            seekTo(i);
+            parseError("A digit cannot immediately follow 0");
+        }
+        if (!strict && charAt(i) == 'x') {
+            seekTo(start);
+            return readHexNumber();
+        }
+    } else {
+        while (digitAt(i)) ++i;
+    }
+    bool integer = true;
+    if (charAt(i) == '.') {
+        integer = false;
+        ++i;
+        if (!digitAt(i)) {
+            seekTo(i);
+            parseError("Expecting a digit");
+        }
+        while (digitAt(i)) ++i;
+    }
+    if (charAt(i) == 'e' || charAt(i) == 'E') {
+        integer = false;
+        ++i;
+        if (charAt(i) == '+' || charAt(i) == '-') ++i;
+        if (!digitAt(i)) {
+            seekTo(i);
+            parseError("Scientific notation number needs exponent value");
+        }
+        while (digitAt(i)) ++i;
+    }
+    const std::string_view input = jsonString.substr(start, i - start);
+    seekTo(i);
+    return numberToken(input, integer);
+}
+
+JSONToken JSONTokenizer::readHexNumber() {
+    // At "0x" or "-0x": the hex digits give a 32-bit value, written as its decimal text; a
+    // fraction may follow it (an exponent cannot: "e" is a hex digit).
+    const bool negative = ch == U'-';
+    if (negative) nextChar();
+    nextChar();  // past the 0
+    std::string hexText = negative ? "-0x" : "0x";
+    nextChar();  // past the x
+    if (atEnd || !isHexDigit(ch)) parseError("Number in hex format require at least one hex digit after \"0x\"");
+    std::uint64_t v = 0;
+    bool overflow = false;
+    while (!atEnd && isHexDigit(ch)) {
+        hexText += static_cast<char>(ch);
+        const int digit = isDigit(ch) ? static_cast<int>(ch - U'0')
+                                      : (ch >= U'a' ? static_cast<int>(ch - U'a') + 10 : static_cast<int>(ch - U'A') + 10);
+        v = v * 16 + static_cast<std::uint64_t>(digit);
+        if (v > 0xFFFFFFFFull) {
+            overflow = true;
+            v &= 0xFFFFFFFFull;
+        }
+        nextChar();
+    }
+    if (overflow) parseError("Number " + hexText + " is not valid!");
+    const std::int64_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    std::string input = std::to_string(negative ? -value : value);
+    if (atEnd || ch != U'.') return numberToken(input, true);
+    input += '.';
+    nextChar();
+    if (atEnd || !isDigit(ch)) parseError("Expecting a digit");
+    while (!atEnd && isDigit(ch)) {
+        input += static_cast<char>(ch);
+        nextChar();
+    }
+    return numberToken(input, false);
 }
 
 }  // namespace Corvel

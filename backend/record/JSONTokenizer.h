@@ -1,7 +1,8 @@
 #pragma once
-// Tokenizer of the own JSON form. Works on UTF-16 code units, so positions in error messages count
-// code units. Comments (/* */ and //) are skipped in both modes; lenient mode also reads 0x hex
-// integers.
+// Tokenizer of the own JSON form. Reads the UTF-8 text where it stands (no copy of the whole input);
+// positions in error messages count UTF-16 code units, as the form defines them. Comments (/* */ and
+// //) are skipped in both modes; lenient mode also reads 0x hex integers. The text must outlive the
+// tokenizer.
 
 #include "backend/record/JSONToken.h"
 
@@ -21,32 +22,45 @@ public:
 
     // The next token, or nothing at the end of the input. Throws BrivoJSONParseError.
     std::optional<JSONToken> getNextToken();
+    // When the next token is punctuation, reads it into `token` (reusing its storage) and returns
+    // true; otherwise reads nothing and returns false. The decoder's fast path.
+    bool readPunctuation(JSONToken& token);
 
     // Throws BrivoJSONParseError with `message` at the current position.
     [[noreturn]] void parseError(const std::string& message) const;
 
-    int Position() const { return loc; }
+    // Index, in UTF-16 code units, of the next character to read.
+    int Position() const;
 
 private:
-    char16_t nextChar();
+    char32_t nextChar();
     void skipIgnored();
     void skipWhite();
     void skipComments();
     JSONToken readString();
     JSONToken readNumber();
-    static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-    static bool isHexDigit(char16_t c) {
-        return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    // The number at the current character that the lenient mode's "0x" starts.
+    JSONToken readHexNumber();
+    // The token of a number's text: an int when it is an integer that fits, else a float.
+    JSONToken numberToken(std::string_view input, bool integer) const;
+    // Makes the character at byte `index` the current one.
+    void seekTo(std::size_t index);
+    static bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+    static bool isHexDigit(char32_t c) {
+        return isDigit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F');
     }
-    static bool isWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+    static bool isWhiteSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
+    // Reads \uXXXX after the u; the code unit it spells.
+    char16_t readHexUnit();
     // The current character as UTF-8 for messages; empty at the end of the input.
     std::string chText() const;
     // Reads `count` more characters after `first` for a literal word.
     std::string readWord(char first, int count);
 
-    std::u16string jsonString;
-    int loc = 0;          // index of the next character to read
-    char16_t ch = 0;      // current character; 0 at the end
+    std::string_view jsonString;
+    std::size_t at = 0;   // byte index of the current character
+    std::size_t loc = 0;  // byte index of the next character to read
+    char32_t ch = 0;      // current character (a code point); 0 at the end
     bool atEnd = false;   // the input is exhausted (a NUL inside the text is a character)
     bool strict;
 };

@@ -3,6 +3,7 @@
 #include "backend/record/TextEncoding.h"
 
 #include <bit>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,12 +15,48 @@ namespace {
 // A 32-bit length or count at or above this is refused outright.
 constexpr std::uint64_t kMaxLength32 = 0x80000000ull;
 
+std::string Hex(std::uint8_t b) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[b >> 4] + digits[b & 0x0F];
+}
+
+const char* FormatName(std::uint8_t b) {
+    switch (b) {
+        case 0xC1:
+            return "never used";
+        case 0xC7:
+            return "ext 8";
+        case 0xC8:
+            return "ext 16";
+        case 0xC9:
+            return "ext 32";
+        case 0xD4:
+            return "fixext 1";
+        case 0xD5:
+            return "fixext 2";
+        case 0xD6:
+            return "fixext 4";
+        case 0xD7:
+            return "fixext 8";
+        default:
+            return "fixext 16";
+    }
+}
+
+template <class T>
+T FromBigEndian(T v) {
+    if constexpr (std::endian::native == std::endian::big) return v;
+    if constexpr (sizeof(T) == 4) return __builtin_bswap32(v);
+    return __builtin_bswap64(v);
+}
+
 class Reader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Reader(const std::uint8_t* data, std::size_t size, std::size_t maxValues)
+        : begin_(data), p_(data), end_(data + size), maxValues_(maxValues) {}
 
     BrivoValue ReadValue() {
-        const std::size_t at = pos_;
+        const std::uint8_t* at = p_;
         const std::uint8_t b = Byte();
         if (b <= 0x7F) return static_cast<std::int32_t>(b);
         if (b <= 0x8F) return ReadMap(b & 0x0F, at);
@@ -27,6 +64,8 @@ public:
         if (b <= 0xBF) return ReadString(b & 0x1F);
         if (b >= 0xE0) return static_cast<std::int32_t>(static_cast<std::int8_t>(b));
         switch (b) {
+            case 0xC0:
+                return nullptr;
             case 0xC2:
                 return false;
             case 0xC3:
@@ -72,125 +111,181 @@ public:
             case 0xDF:
                 return ReadMap(Length32(at), at);
             default:
-                // nil, the never-used 0xC1, ext 8/16/32 and fixext 1-16: only the format byte.
-                return nullptr;
+                // 0xC1 and the ext/fixext families: their meaning is the sender's, not ours.
+                Fail("unsupported format " + Hex(b) + " (" + FormatName(b) + ") at offset " + Offset(at));
         }
     }
 
-    std::size_t Position() const { return pos_; }
+    std::size_t Position() const { return static_cast<std::size_t>(p_ - begin_); }
 
 private:
     [[noreturn]] void Fail(const std::string& what) const { throw MessagePackParseError("MessagePack: " + what); }
 
+    std::string Offset(const std::uint8_t* at) const { return std::to_string(at - begin_); }
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
+
     void Need(std::uint64_t n) const {
-        if (n > size_ - pos_)
-            Fail("unexpected end of input at offset " + std::to_string(pos_) + " (" + std::to_string(n) +
-                 " bytes needed, " + std::to_string(size_ - pos_) + " left)");
+        if (n > Left())
+            Fail("unexpected end of input at offset " + Offset(p_) + " (" + std::to_string(n) + " bytes needed, " +
+                 std::to_string(Left()) + " left)");
     }
 
     std::uint8_t Byte() {
-        Need(1);
-        return data_[pos_++];
+        if (p_ == end_) Need(1);
+        return *p_++;
     }
 
     std::uint64_t Uint(int width) {
         Need(static_cast<std::uint64_t>(width));
         std::uint64_t v = 0;
-        for (int i = 0; i < width; ++i) v = (v << 8) | data_[pos_++];
+        switch (width) {
+            case 1:
+                v = p_[0];
+                break;
+            case 2:
+                v = (std::uint64_t{p_[0]} << 8) | p_[1];
+                break;
+            case 4: {
+                std::uint32_t w;
+                std::memcpy(&w, p_, 4);
+                v = FromBigEndian(w);
+                break;
+            }
+            default: {
+                std::memcpy(&v, p_, 8);
+                v = FromBigEndian(v);
+            }
+        }
+        p_ += width;
         return v;
     }
 
-    std::uint64_t Length32(std::size_t formatAt) {
+    std::uint64_t Length32(const std::uint8_t* formatAt) {
         std::uint64_t n = Uint(4);
-        if (n >= kMaxLength32)
-            Fail("length " + std::to_string(n) + " at offset " + std::to_string(formatAt) + " is too large");
+        if (n >= kMaxLength32) Fail("length " + std::to_string(n) + " at offset " + Offset(formatAt) + " is too large");
         return n;
     }
 
-    // Every element takes at least `minBytesEach` bytes; a count that cannot fit is refused before
-    // anything is reserved for it.
-    void CheckCount(std::uint64_t count, std::uint64_t minBytesEach, std::size_t formatAt) const {
-        if (count > (size_ - pos_) / minBytesEach)
-            Fail("count " + std::to_string(count) + " at offset " + std::to_string(formatAt) + " needs at least " +
-                 std::to_string(count * minBytesEach) + " bytes, " + std::to_string(size_ - pos_) + " left");
+    // Every element takes at least `minBytesEach` bytes: a count that cannot fit into what is left,
+    // or that with the counts announced before it claims more than the whole input, is refused
+    // before anything is reserved for it; so is one that passes the value cap.
+    void Announce(std::uint64_t count, std::uint64_t minBytesEach, const std::uint8_t* formatAt) {
+        if (count > Left() / minBytesEach)
+            Fail("count " + std::to_string(count) + " at offset " + Offset(formatAt) + " needs at least " +
+                 std::to_string(count * minBytesEach) + " bytes, " + std::to_string(Left()) + " left");
+        claimedBytes_ += count * minBytesEach;
+        if (claimedBytes_ > static_cast<std::uint64_t>(end_ - begin_))
+            Fail("count " + std::to_string(count) + " at offset " + Offset(formatAt) +
+                 " claims more bytes than the message has (" + std::to_string(end_ - begin_) + ")");
+        values_ += count * minBytesEach;  // an element is one value, an entry two (its key and its value)
+        if (values_ > maxValues_)
+            Fail("more than " + std::to_string(maxValues_) + " values (count " + std::to_string(count) + " at offset " +
+                 Offset(formatAt) + ")");
     }
+
+    // Converts to the next value where it is needed, so that a list or a map builds the value in
+    // its own slot instead of moving it there.
+    struct NextValue {
+        Reader& r;
+        operator BrivoValue() const { return r.ReadValue(); }
+    };
 
     struct DepthScope {
         Reader& r;
-        DepthScope(Reader& reader, std::size_t at) : r(reader) {
+        DepthScope(Reader& reader, const std::uint8_t* at) : r(reader) {
             if (++r.depth_ > MessagePackDeserializer::MAX_NESTING_DEPTH)
                 r.Fail("nesting deeper than " + std::to_string(MessagePackDeserializer::MAX_NESTING_DEPTH) +
-                       " levels at offset " + std::to_string(at));
+                       " levels at offset " + r.Offset(at));
         }
         ~DepthScope() { --r.depth_; }
     };
 
-    BrivoValue ReadString(std::uint64_t length) {
+    // The next `length` bytes as text, moved past. Plain ASCII (nearly every key and most texts)
+    // is taken as it is; anything else goes through the UTF-8 check.
+    std::string_view RawText(std::uint64_t length) {
         Need(length);
-        std::string_view raw(reinterpret_cast<const char*>(data_ + pos_), static_cast<std::size_t>(length));
-        pos_ += static_cast<std::size_t>(length);
-        return TextEncoding::SanitizeUtf8(raw);
+        std::string_view raw(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(length));
+        p_ += length;
+        return raw;
     }
+    static bool IsAscii(std::string_view raw) {
+        unsigned char any = 0;
+        for (char c : raw) any |= static_cast<unsigned char>(c);
+        return any < 0x80;
+    }
+    std::string Text(std::uint64_t length) {
+        std::string_view raw = RawText(length);
+        return IsAscii(raw) ? std::string(raw) : TextEncoding::SanitizeUtf8(raw);
+    }
+
+    BrivoValue ReadString(std::uint64_t length) { return Text(length); }
 
     BrivoValue ReadBytes(std::uint64_t length) {
         Need(length);
-        auto bytes = std::make_shared<BrivoBytes>(data_ + pos_, data_ + pos_ + length);
-        pos_ += static_cast<std::size_t>(length);
+        auto bytes = std::make_shared<BrivoBytes>(p_, p_ + length);
+        p_ += length;
         return bytes;
     }
 
-    BrivoValue ReadArray(std::uint64_t count, std::size_t at) {
+    BrivoValue ReadArray(std::uint64_t count, const std::uint8_t* at) {
         DepthScope scope(*this, at);
-        CheckCount(count, 1, at);
+        Announce(count, 1, at);
         auto list = std::make_shared<BrivoList>();
+        if (count == 0) return list;
         list->reserve(static_cast<std::size_t>(count));
-        for (std::uint64_t i = 0; i < count; ++i) list->push_back(ReadValue());
+        for (std::uint64_t i = 0; i < count; ++i) list->emplace_back(NextValue{*this});
         return list;
     }
 
-    BrivoValue ReadMap(std::uint64_t count, std::size_t at) {
+    BrivoValue ReadMap(std::uint64_t count, const std::uint8_t* at) {
         DepthScope scope(*this, at);
-        CheckCount(count, 2, at);
-        auto record = BrivoObject::Create();
+        Announce(count, 2, at);
+        auto record = std::make_shared<BrivoObject>();
+        if (count == 0) return record;
         record->Reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
-            std::string key = ReadKey();
-            record->Set(key, ReadValue());
+            std::string_view key = ReadKey();
+            if (IsAscii(key))
+                record->AppendEntry(key, NextValue{*this});
+            else
+                record->AppendEntry(TextEncoding::SanitizeUtf8(key), NextValue{*this});
         }
+        record->EndAppend();
         return record;
     }
 
-    std::string ReadKey() {
+    // The key's bytes as they stand; the input outlives the map being read.
+    std::string_view ReadKey() {
+        const std::uint8_t* at = p_;
         const std::uint8_t b = Byte();
-        std::uint64_t length;
-        if (b >= 0xA0 && b <= 0xBF)
-            length = b & 0x1F;
-        else if (b == 0xD9)
-            length = Uint(1);
-        else if (b == 0xDA)
-            length = Uint(2);
-        else if (b == 0xDB)
-            length = Length32(pos_ - 1);
-        else
-            return {};
-        Need(length);
-        std::string_view raw(reinterpret_cast<const char*>(data_ + pos_), static_cast<std::size_t>(length));
-        pos_ += static_cast<std::size_t>(length);
-        return TextEncoding::SanitizeUtf8(raw);
+        if (b >= 0xA0 && b <= 0xBF) return RawText(b & 0x1F);
+        if (b == 0xD9) return RawText(Uint(1));
+        if (b == 0xDA) return RawText(Uint(2));
+        if (b == 0xDB) return RawText(Length32(at));
+        Fail("map key at offset " + Offset(at) + " is not a string (format " + Hex(b) + ")");
     }
 
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    const std::uint8_t* begin_;
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+    std::size_t maxValues_;
+    std::uint64_t claimedBytes_ = 0;
+    std::uint64_t values_ = 1;
     int depth_ = 0;
 };
 
 }  // namespace
 
-BrivoValue MessagePackDeserializer::Parse(std::span<const std::uint8_t> bytes) {
-    Reader reader(bytes.data(), bytes.size());
-    return reader.ReadValue();
+MessagePackDeserializer::Result MessagePackDeserializer::ParseValue(std::span<const std::uint8_t> bytes,
+                                                                    std::size_t maxValues) {
+    Reader reader(bytes.data(), bytes.size(), maxValues);
+    Result result;
+    result.value = reader.ReadValue();
+    result.bytesRead = reader.Position();
+    return result;
 }
+
+BrivoValue MessagePackDeserializer::Parse(std::span<const std::uint8_t> bytes) { return ParseValue(bytes).value; }
 
 BrivoValue MessagePackDeserializer::Parse(std::span<const std::uint8_t> array, std::size_t offset, std::size_t count) {
     if (offset > array.size() || count > array.size() - offset)

@@ -40,16 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Fixarray", Bytes({0x92, 0x01, 0xC3}), K::List, "[1,true]"},
         ReadCase{"Fixstr", Bytes({0xA3, 'a', 'b', 'c'}), K::String, "\"abc\""},
         ReadCase{"Nil", Bytes({0xC0}), K::Null, "null"},
-        ReadCase{"NeverUsed", Bytes({0xC1}), K::Null, "null"},
         ReadCase{"False", Bytes({0xC2}), K::Bool, "false"},
         ReadCase{"True", Bytes({0xC3}), K::Bool, "true"},
         ReadCase{"Bin8", Bytes({0xC4, 0x02, 0x0A, 0x0B}), K::Bytes, "[10,11]"},
         ReadCase{"Bin16", Bytes({0xC5, 0x00, 0x01, 0x07}), K::Bytes, "[7]"},
         ReadCase{"Bin32", Bytes({0xC6, 0x00, 0x00, 0x00, 0x01, 0x07}), K::Bytes, "[7]"},
-        ReadCase{"Ext8OnlyFormatByte", Bytes({0xC7, 0x01, 0x05, 0x00}), K::Null, "null"},
-        ReadCase{"ExtThenFurtherValues", Bytes({0x94, 0xC7, 0x01, 0x05, 0x00}), K::List, "[null,1,5,0]"},
-        ReadCase{"Ext16", Bytes({0xC8}), K::Null, "null"},
-        ReadCase{"Ext32", Bytes({0xC9}), K::Null, "null"},
         ReadCase{"Float32", Bytes({0xCA, 0x3F, 0xC0, 0x00, 0x00}), K::Float, "1.5"},
         ReadCase{"Float64", Bytes({0xCB, 0x3F, 0xF8, 0, 0, 0, 0, 0, 0}), K::Double, "1.5"},
         ReadCase{"Uint8", Bytes({0xCC, 0xFF}), K::Int32, "255"},
@@ -61,8 +56,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Int16", Bytes({0xD1, 0x80, 0x00}), K::Int32, "-32768"},
         ReadCase{"Int32", Bytes({0xD2, 0x80, 0x00, 0x00, 0x00}), K::Int32, "-2147483648"},
         ReadCase{"Int64", Bytes({0xD3, 0x80, 0, 0, 0, 0, 0, 0, 0}), K::Int64, "-9223372036854775808"},
-        ReadCase{"Fixext1", Bytes({0xD4}), K::Null, "null"},
-        ReadCase{"Fixext16", Bytes({0xD8}), K::Null, "null"},
         ReadCase{"Str8", Bytes({0xD9, 0x03, 'a', 'b', 'c'}), K::String, "\"abc\""},
         ReadCase{"Str16", Bytes({0xDA, 0x00, 0x01, 'a'}), K::String, "\"a\""},
         ReadCase{"Str32", Bytes({0xDB, 0x00, 0x00, 0x00, 0x01, 'a'}), K::String, "\"a\""},
@@ -70,9 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Array32", Bytes({0xDD, 0x00, 0x00, 0x00, 0x01, 0x01}), K::List, "[1]"},
         ReadCase{"Map16", Bytes({0xDE, 0x00, 0x01, 0xA1, 'a', 0x01}), K::Record, "{\"a\":1}"},
         ReadCase{"Map32", Bytes({0xDF, 0x00, 0x00, 0x00, 0x01, 0xA1, 'a', 0x01}), K::Record, "{\"a\":1}"},
-        ReadCase{"NonStringKeyIsEmptyKey", Bytes({0x81, 0x01, 0x02}), K::Record, "{\"\":2}"},
         ReadCase{"Str8Key", Bytes({0x81, 0xD9, 0x01, 'k', 0x02}), K::Record, "{\"k\":2}"},
         ReadCase{"RepeatedKeyKeepsLast", Bytes({0x82, 0xA1, 'a', 0x01, 0xA1, 'a', 0x02}), K::Record, "{\"a\":2}"},
+        ReadCase{"RepeatedKeyKeepsFirstPlace", Bytes({0x83, 0xA1, 'a', 0x01, 0xA1, 'b', 0x02, 0xA1, 'a', 0x03}), K::Record,
+                 "{\"a\":3,\"b\":2}"},
+        ReadCase{"EmptyMapAndArray", Bytes({0x92, 0x80, 0x90}), K::List, "[{},[]]"},
         ReadCase{"InvalidUtf8Replaced", Bytes({0xA3, 0xFF, 'a', 0xC3}), K::String, "\"\xEF\xBF\xBD" "a\xEF\xBF\xBD\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -157,8 +152,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Count32TooLarge", Bytes({0xDF, 0xFF, 0xFF, 0xFF, 0xFF}), "is too large"},
         BadCase{"ArraysNested100000Deep", Repeat({0x91}, 100000, {0x00}), "nesting deeper than 512 levels at offset 512"},
         BadCase{"MapsNested100000Deep", Repeat({0x81, 0xA0}, 100000, {0x00}), "nesting deeper than 512 levels"},
-        BadCase{"ArraysNested513Deep", Repeat({0x91}, 513, {0x00}), "nesting deeper than 512"}),
+        BadCase{"ArraysNested513Deep", Repeat({0x91}, 513, {0x00}), "nesting deeper than 512"},
+        // Formats outside the reader's subset are refused, never read as a value the sender did not write.
+        BadCase{"NeverUsed", Bytes({0xC1}), "unsupported format 0xC1 (never used) at offset 0"},
+        BadCase{"Ext8", Bytes({0x94, 0xC7, 0x01, 0x05, 0x00}), "unsupported format 0xC7 (ext 8) at offset 1"},
+        BadCase{"Ext16", Bytes({0xC8, 0x00, 0x01, 0x05, 0x00}), "unsupported format 0xC8 (ext 16) at offset 0"},
+        BadCase{"Ext32", Bytes({0xC9, 0x00, 0x00, 0x00, 0x01, 0x05, 0x00}), "(ext 32) at offset 0"},
+        BadCase{"Fixext1", Bytes({0xD4, 0x05, 0x00}), "unsupported format 0xD4 (fixext 1)"},
+        BadCase{"Fixext16", Repeat({0xD8}, 1, Repeat({0x00}, 17, {})), "unsupported format 0xD8 (fixext 16)"},
+        // {"x": ext, "role": "user"} to any MessagePack reader; skipping only the format byte made it "admin".
+        BadCase{"ExtCannotHideAField",
+                Bytes({0x82, 0xA1, 0x78, 0xD8, 0xA4, 0x72, 0x6F, 0x6C, 0x65, 0xA5, 0x61, 0x64, 0x6D, 0x69, 0x6E, 0xC0,
+                       0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xA4, 0x72, 0x6F, 0x6C, 0x65, 0xA4, 0x75, 0x73, 0x65, 0x72}),
+                "unsupported format 0xD8 (fixext 16) at offset 3"},
+        BadCase{"IntegerKey", Bytes({0x81, 0x01, 0x02}), "map key at offset 1 is not a string (format 0x01)"},
+        BadCase{"Int16Key", Bytes({0x81, 0xD1, 0x00, 0x01, 0x02}), "map key at offset 1 is not a string (format 0xD1)"},
+        BadCase{"NilKey", Bytes({0x81, 0xC0, 0x02}), "is not a string (format 0xC0)"},
+        // Counts that each fit what is left but together claim more than the message holds.
+        BadCase{"NestedCountsClaimTooMuch", Bytes({0xDC, 0x00, 0x0A, 0xDC, 0x00, 0x07, 0, 0, 0, 0, 0, 0, 0}),
+                "count 7 at offset 3 claims more bytes than the message has (13)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessagePackReader, ReportsTheLengthOfTheValueAndLeavesTheRest) {
+    auto bytes = Bytes({0x81, 0xA1, 'a', 0x01, 0xC1, 0xC7});
+    auto result = MessagePackDeserializer::ParseValue(bytes);
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(result.value), "{\"a\":1}");
+    EXPECT_EQ(result.bytesRead, 4u);
+}
+
+TEST(MessagePackReader, ValueCapCountsEveryValueKeyAndContainer) {
+    // [1, {"a": 2}] holds five values: the array, 1, the map, its key and its value.
+    auto bytes = Bytes({0x92, 0x01, 0x81, 0xA1, 'a', 0x02});
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(MessagePackDeserializer::ParseValue(bytes, 5).value), "[1,{\"a\":2}]");
+    try {
+        MessagePackDeserializer::ParseValue(bytes, 4);
+        FAIL() << "no error";
+    } catch (const MessagePackParseError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 4 values (count 1 at offset 2)"), std::string::npos) << e.what();
+    }
+    // The default cap is one million: a message of 1000001 nils is refused, one of 999999 read.
+    auto nils = [](std::uint32_t n) {
+        auto out = Bytes({0xDD, static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                          static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+        out.resize(out.size() + n, 0xC0);
+        return out;
+    };
+    EXPECT_EQ(MessagePackDeserializer::Parse(nils(999999)).SequenceSize(), 999999u);
+    EXPECT_THROW(MessagePackDeserializer::Parse(nils(1000000)), MessagePackParseError);
+}
 
 TEST(MessagePackReader, NestingUpToTheLimitIsRead) {
     auto bytes = Repeat({0x91}, MessagePackDeserializer::MAX_NESTING_DEPTH, {0x07});

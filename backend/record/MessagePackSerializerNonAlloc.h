@@ -33,7 +33,9 @@ public:
     std::span<const std::uint8_t> SerializeValue(Buffer& buffer, int position, const BrivoValue& data);
 
     // Grows the buffer so that the current position + additional bytes fit.
-    void EnsureCapacity(Buffer& buffer, std::size_t additional);
+    void EnsureCapacity(Buffer& buffer, std::size_t additional) {
+        if (buffer.size() < position_ + additional) Grow(buffer, position_ + additional);
+    }
     // Appends `length` bytes (all by default) at the current position.
     void CopyBytes(Buffer& buffer, std::span<const std::uint8_t> bytes, std::optional<std::size_t> length = std::nullopt);
 
@@ -45,9 +47,18 @@ private:
     void WriteMap(Buffer& buffer, const BrivoMap& map);
     void WriteString(Buffer& buffer, std::string_view text);
     void WriteArrayHeader(Buffer& buffer, std::size_t count);
+    void WriteByteArray(Buffer& buffer, const BrivoBytes& bytes);
     void WriteInteger(Buffer& buffer, std::int64_t v);
+    void Grow(Buffer& buffer, std::size_t needed);
     void Put(Buffer& buffer, std::uint8_t b) { buffer[position_++] = b; }
-    void PutBigEndian(Buffer& buffer, std::uint64_t v, int width);
+    // A format byte and `width` big-endian bytes of v, through a local cursor (a store through a
+    // byte pointer would otherwise make the compiler reload the buffer and the position each time).
+    void PutTagged(Buffer& buffer, std::uint8_t tag, std::uint64_t v, int width) {
+        std::uint8_t* out = buffer.data() + position_;
+        *out++ = tag;
+        for (int i = width - 1; i >= 0; --i) *out++ = static_cast<std::uint8_t>(v >> (8 * i));
+        position_ += static_cast<std::size_t>(width) + 1;
+    }
 
     std::size_t position_ = 0;
     int maxUsedBufferSize_ = 0;

@@ -84,6 +84,21 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"Convertible_giving_none", MakeConverted(nullptr), Bytes({0xC0})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(MessagePackWriter, ByteArrayIsWrittenAsTheSameIntegersAsAListOfInts) {
+    // Every byte value, at a start position and in a buffer that must grow on the way.
+    BrivoBytes all;
+    for (int i = 0; i < 512; ++i) {
+        all.push_back(static_cast<std::uint8_t>(i * 7));
+    }
+    BrivoIntList ints(all.begin(), all.end());
+    MessagePackSerializerNonAlloc writer;
+    std::vector<std::uint8_t> buffer(3, 0xEE);
+    auto fromBytes = writer.SerializeValue(buffer, 2, std::make_shared<BrivoBytes>(all));
+    std::vector<std::uint8_t> written(fromBytes.begin() + 2, fromBytes.end());
+    EXPECT_EQ(written, Write(std::make_shared<BrivoIntList>(ints)));
+    EXPECT_EQ(buffer[0], 0xEE);
+}
+
 // The value of a row is built by the test that runs the row: every test process builds the
 // table, and most of them never run these rows.
 enum class Sized { String, List, Map };

@@ -1,5 +1,8 @@
 #include "backend/record/TextEncoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Corvel {
 
 namespace {
@@ -52,6 +55,21 @@ char32_t DecodeOne(std::string_view s, std::size_t& i, bool* valid = nullptr) {
 
 }  // namespace
 
+char32_t TextEncoding::DecodeUtf8(std::string_view bytes, std::size_t& i) { return DecodeOne(bytes, i); }
+
+std::size_t TextEncoding::Utf16Length(std::string_view s) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            ++units;
+        } else {
+            units += DecodeOne(s, i) >= 0x10000 ? 2 : 1;
+        }
+    }
+    return units;
+}
+
 void TextEncoding::AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -72,6 +90,14 @@ void TextEncoding::AppendUtf8(std::string& out, char32_t cp) {
 
 bool TextEncoding::IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
+    // Most text is ASCII: eight bytes at a time until the first byte with its high bit set.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (i + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word & kHighBits) break;
+        i += 8;
+    }
     while (i < s.size()) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;

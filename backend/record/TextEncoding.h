@@ -15,6 +15,11 @@ public:
     static std::string Utf16ToUtf8(std::u16string_view text);
     static bool IsValidUtf8(std::string_view bytes);
     static void AppendUtf8(std::string& out, char32_t codePoint);
+    // The code point that starts at bytes[i]; i moves past it, or past the maximal invalid
+    // subsequence, which gives U+FFFD. bytes[i] must exist.
+    static char32_t DecodeUtf8(std::string_view bytes, std::size_t& i);
+    // The UTF-16 length of the text (invalid sequences count as one unit each, as U+FFFD).
+    static std::size_t Utf16Length(std::string_view bytes);
 };
 
 }  // namespace Corvel

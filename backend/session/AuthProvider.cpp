@@ -1,7 +1,6 @@
 #include "backend/session/AuthProvider.h"
 
 #include "backend/record/DebugLogger.h"
-#include "backend/record/SecretMask.h"
 #include "backend/transport/Analytics.h"
 #include "backend/session/BrivoCommunicator.h"
 #include "backend/session/BrivoCommunicatorRequest.h"
@@ -89,7 +88,8 @@ void AuthProvider::DoRequestLogin(const std::string& login, const std::string& p
     communicator->MessageReceived.Add(
         BrivoCommunicator::MessageReceivedEvent::Bind<&AuthProvider::OnLoginMessage>(weak_from_this()));
     mLoginStopwatch = SessionClock()->Now();
-    if (auto client = communicator->Client()) client->SendRequest(kUserLogin, data);
+    if (auto client = communicator->Client(); client && client->SendRequest(kUserLogin, data) != 0)
+        communicator->WatchLogin();
 }
 
 void AuthProvider::OnLoginMessage(const std::string& message_type, const std::string& error_code,
@@ -121,11 +121,11 @@ void AuthProvider::OnAuthLoginResponse(const std::string& error_code, const Briv
     std::optional<Clock::TimePoint> started = mLoginStopwatch;
     mLoginStopwatch.reset();
     DebugLogger::Log("[AuthProvider] OnAuthLoginResponse " + error_code + " " +
-                     (data ? MaskSecrets(data)->ToJSONString() : std::string()));
+                     (data ? DebugLogger::MessageText(data, DebugLogger::JsonForm::Own) : std::string()));
     auto properties = BrivoObject::Create();
     properties->Set("request_time", started ? BrivoValue(ElapsedMs(*started)) : BrivoValue());
     Analytics::TrackEvent(kUserLogin, properties);
-    if (error_code == "ok" && !mLogin.empty() && !mPassword.empty()) {
+    if (IsLoginSuccess(error_code) && !mLogin.empty() && !mPassword.empty()) {
         SharedPrefs::SetString(BrivoPrefs::AUTH_UID(), mLogin);
         SharedPrefs::SetString(BrivoPrefs::AUTH_KEY(), mPassword);
     }

@@ -9,7 +9,9 @@
 //   handled like any other. A retry is skipped when the connection is gone or a login happened.
 // - "auth.reset" (an authorization request) exchanges outside credentials for the device
 //   account's credentials before the login.
-// - "ok" stores the login and password just used as the device credentials (AUTH_UID, AUTH_KEY).
+// - A successful login is "ok" or "alreadyLoggedIn" (the connection is logged in already), as
+//   the client and the communicator count it: either stores the login and password just used as
+//   the device credentials (AUTH_UID, AUTH_KEY) and reports success with the answer's "id".
 // - The result callback is called once: ("ok", user id) or (code, 0), then dropped.
 // Logged answers leave out the values of "ckey", "auth", "authInt" and "password".
 //
@@ -37,6 +39,11 @@ public:
 
     static constexpr const char* DEFAULT_PROVIDER_ID = "__";
     static constexpr const char* NOT_INITIALIZED = "notInitialized";
+    static constexpr const char* ALREADY_LOGGED_IN = "alreadyLoggedIn";
+    // "ok" and "alreadyLoggedIn": the answers that leave the connection logged in.
+    static bool IsLoginSuccess(const std::string& error_code) {
+        return error_code == "ok" || error_code == ALREADY_LOGGED_IN;
+    }
     static constexpr int LOGIN_BUSY_RETRIES = 5;
     static constexpr std::chrono::milliseconds LOGIN_RETRY_STEP{1000};  // times the retry number
     static constexpr int LOGIN_VERSION = 6;

@@ -87,7 +87,7 @@ void BindProvider::OnAuthResetResponse(const std::string& error_code, const Briv
 
 void BindProvider::OnAuthLoginResponse(const std::string& error_code, const BrivoObjectPtr& data) {
     if (!error_code.empty()) {
-        AccountExists = error_code == "ok";
+        AccountExists = IsLoginSuccess(error_code);
         if (!*AccountExists) SetBindDoneFlag(false, false);
     }
     AuthProvider::OnAuthLoginResponse(error_code, data);

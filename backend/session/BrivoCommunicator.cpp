@@ -250,6 +250,7 @@ void BrivoCommunicator::Disconnect() {
     DebugLogger::Log(Tag() + " Disconnect");
     _roomJoined.reset();
     _disconnecting = true;
+    loginWatch_ = 0;
     _userName = std::string();
     CancelDelayedInitClient();
     if (_client && _client->Connected()) _client->Disconnect(true);
@@ -346,8 +347,24 @@ void BrivoCommunicator::OnClientConnectionOpened() {
     });
 }
 
+void BrivoCommunicator::WatchLogin() {
+    const std::uint64_t watch = ++loginWatchCount_;
+    loginWatch_ = watch;
+    std::weak_ptr<BrivoCommunicator> weak = weak_from_this();
+    MainThread().PostAfter(LoginTimeout, [weak, watch] {
+        auto self = weak.lock();
+        if (!self || self->loginWatch_ != watch) return;
+        self->loginWatch_ = 0;
+        if (!self->_client || !self->_client->Connected() || self->_client->LoggedIn()) return;
+        DebugLogger::Log(self->Tag() + " user.login - no answer in " + std::to_string(self->LoginTimeout.count()) +
+                         " ms, closing the connection");
+        self->_client->Disconnect(true);
+    });
+}
+
 void BrivoCommunicator::OnClientConnectionClosed() {
     DebugLogger::Log(Tag() + " [" + (_client ? _client->ConnectionId() : std::string()) + "] Client connection closed");
+    loginWatch_ = 0;
     _roomJoined.reset();
     RunInMainThread([this] {
         TrackDisconnected();
@@ -362,7 +379,8 @@ void BrivoCommunicator::OnClientUdpConnectionFailed() {
 void BrivoCommunicator::OnClientMessageReceived(const std::string& message_type, const std::string& error_code,
                                                 const BrivoObjectPtr& data, int request_id) {
     if (message_type == "user.login") {
-        if (error_code == "ok" || error_code == "alreadyLoggedIn") {
+        loginWatch_ = 0;
+        if (AuthProvider::IsLoginSuccess(error_code)) {
             _userName = data ? data->SafeGetString("name", "") : std::string();
             _autoLogin = true;
             RaiseEvent<>("LoginSucceeded", LoginSucceeded);

@@ -13,6 +13,9 @@
 //                                  (for a login answer after LoginSucceeded)
 //   PreDestroy()                   once, while the instance is disposed
 //
+// A "user.login" that gets no answer within LoginTimeout (30 s by default) is logged and its
+// connection closed, so that the close is handled as any lost connection (restored or final).
+//
 // Threads: everything runs on the main thread captured by StartCommunicator (Dispatcher::Main()
 // until then): the client raises its events there, and the delayed reconnection, the requests'
 // delayed steps and the providers' retries are posted to it. Events are raised on a snapshot of
@@ -53,6 +56,7 @@ public:
     static constexpr int RESTORE_DELAY_RANDOM_MS = 500;     // drawn from 0..499 and added
     static constexpr int RESTORE_DELAY_MIN_MS = 500;
     static constexpr int RESTORE_DELAY_MAX_MS = 10000;
+    static constexpr std::chrono::milliseconds DEFAULT_LOGIN_TIMEOUT{30000};
 
     using MessageReceivedEvent =
         Event<const std::string& /*message_type*/, const std::string& /*error_code*/, const BrivoObjectPtr& /*data*/,
@@ -110,6 +114,7 @@ public:
     // Set by the app shell and the game API.
     int RestoreConnectionAttempts = DEFAULT_RESTORE_CONNECTION_ATTEMPTS;
     bool AllowRequestsToWaitForLogin = true;
+    std::chrono::milliseconds LoginTimeout = DEFAULT_LOGIN_TIMEOUT;
     std::vector<BrivoRequestDescriptor> MergeableRequestTypes;
 
     // ---- steps other parts of the session layer use ----
@@ -119,6 +124,8 @@ public:
     int RestoreConnectionAttempt() const { return _restoreConnectionAttempt; }
     bool AutoLogin() const { return _autoLogin; }
     bool DelayedReconnectionPending() const { return static_cast<bool>(_delayedInitCancellation); }
+    // A login provider's "user.login" has left: its answer is awaited for LoginTimeout.
+    void WatchLogin();
 
 private:
     struct Private {};
@@ -162,6 +169,8 @@ private:
     std::shared_ptr<RequestList> _requests;
     std::optional<bool> _roomJoined;
     bool _disconnecting = false;
+    std::uint64_t loginWatch_ = 0;       // the login watch in force; 0: none
+    std::uint64_t loginWatchCount_ = 0;  // watches started
     bool _disposed = false;
     Dispatcher* _mainThreadScheduler = &Dispatcher::Main();
     std::shared_ptr<CancellationSource> _delayedInitCancellation;

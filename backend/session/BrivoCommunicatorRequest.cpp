@@ -1,7 +1,6 @@
 #include "backend/session/BrivoCommunicatorRequest.h"
 
 #include "backend/record/DebugLogger.h"
-#include "backend/record/SecretMask.h"
 #include "backend/session/BrivoCommunicator.h"
 #include "backend/transport/BrivoClient.h"
 
@@ -18,7 +17,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 std::string MaskedJson(const BrivoObjectPtr& data) {
     if (!data) return {};
-    return MaskSecrets(data)->ToJSONString();
+    return DebugLogger::MessageText(data, DebugLogger::JsonForm::Own);
 }
 
 }  // namespace

@@ -181,8 +181,8 @@ TEST_F(CommunicatorTest, LoginAnswersDecideWhatFollows) {
     };
     const Case cases[] = {
         {"ok", true, {}, 1},
-        // The providers count only "ok" as success: the login glue fails after LoginSucceeded.
-        {"alreadyLoggedIn", true, {false}, 1},
+        // A success for the providers too: no failure follows the LoginSucceeded.
+        {"alreadyLoggedIn", true, {}, 1},
         {"userOnline", false, {}, 1},
         {"logoutInProgress", false, {}, 1},
         {"gameServersOffline", false, {true, false}, 1},
@@ -214,6 +214,67 @@ TEST_F(CommunicatorTest, LoginAnswersDecideWhatFollows) {
         EXPECT_TRUE(Transport().Connected());  // a login answer never closes the transport
     }
     EXPECT_TRUE(world.log().Contains("user.login - Unexpected error code: somethingElse"));
+}
+
+TEST_F(CommunicatorTest, AlreadyLoggedInLosesNoRequest) {
+    auto comm = Comm();
+    WatchFailures();
+    Answers answers;
+    auto pending = comm->CreateRequest("attr.getAll", nullptr);
+    pending->Request(answers.Handler());
+    StoreCredentials("uid", "pw");
+    Start();
+    Transport().Open();
+    ReplyTo("user.login", "alreadyLoggedIn", BrivoObject::Create({{"id", 77}, {"connectionID", "c-2"}}));
+    Pump();
+    EXPECT_TRUE(comm->LoggedIn());
+    EXPECT_EQ(comm->Auth()->UserID(), 77);
+    ASSERT_EQ(CountSent("attr.getAll"), 1u);
+    ReplyTo("attr.getAll", "ok", BrivoObject::Create({{"attrs", 1}}));
+    Pump();
+    ASSERT_EQ(answers.got.size(), 1u);
+    EXPECT_EQ(answers.got[0].first, "ok");
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(Transport().Connected());
+}
+
+TEST_F(CommunicatorTest, ALoginWithoutAnswerClosesTheConnectionAfterTheTimeoutAndIsRestored) {
+    auto comm = Comm();
+    WatchFailures();
+    StoreCredentials("uid", "pw");
+    Start();
+    Transport().Open();
+    ASSERT_EQ(CountSent("user.login"), 1u);
+    AdvanceMs(29999);
+    EXPECT_TRUE(Transport().Connected());
+    EXPECT_TRUE(failures.empty());
+    AdvanceMs(1);
+    EXPECT_FALSE(Transport().Connected());
+    EXPECT_TRUE(world.log().Contains("user.login - no answer in 30000 ms, closing the connection"));
+    EXPECT_EQ(failures, std::vector<bool>{true});  // the reconnect rules apply
+    EXPECT_TRUE(comm->DelayedReconnectionPending());
+}
+
+TEST_F(CommunicatorTest, TheLoginTimeoutIsASettingAndAnAnswerEndsTheWatch) {
+    auto comm = Comm();
+    comm->LoginTimeout = std::chrono::milliseconds(5000);
+    WatchFailures();
+    StoreCredentials("uid", "pw");
+    Start();
+    Transport().Open();
+    AdvanceMs(4999);
+    // A busy answer: the provider sends the login again after a second, watched anew.
+    ReplyTo("user.login", "userOnline");
+    AdvanceMs(1000);
+    ASSERT_EQ(CountSent("user.login"), 2u);
+    AdvanceMs(4999);
+    EXPECT_TRUE(Transport().Connected());
+    ReplyTo("user.login", "ok", BrivoObject::Create({{"id", 5}}));
+    AdvanceMs(60000);
+    EXPECT_TRUE(Transport().Connected());
+    EXPECT_TRUE(comm->LoggedIn());
+    EXPECT_TRUE(failures.empty());
+    EXPECT_FALSE(world.log().Contains("no answer in"));
 }
 
 TEST_F(CommunicatorTest, ALoginErrorWithAttemptsLeftConnectsNothingNew) {

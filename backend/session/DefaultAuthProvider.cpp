@@ -19,7 +19,7 @@ void DefaultAuthProvider::RequestAuth(AuthResultCallback callback, bool /*reset_
 void DefaultAuthProvider::OnAuthLoginResponse(const std::string& error_code, const BrivoObjectPtr& data) {
     AuthProvider::OnAuthLoginResponse(error_code, data);
     if (!mAuthResultCallback) return;
-    if (error_code == "ok") {
+    if (IsLoginSuccess(error_code)) {
         InvokeAuthSuccessCallback(data ? data->SafeGetValue<int>("id", 0) : 0);
         return;
     }

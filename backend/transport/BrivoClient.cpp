@@ -2,7 +2,6 @@
 
 #include "backend/record/DebugLogger.h"
 #include "backend/record/ExceptionText.h"
-#include "backend/record/SecretMask.h"
 #include "backend/transport/BrivoConfig.h"
 #include "backend/transport/KcpTransport.h"
 #include "platform/runtime/Delay.h"
@@ -125,6 +124,9 @@ void BrivoClient::ConnectUdpClient() {
             base.MessageReceivedHandler = [weak](BrivoObjectPtr message) {
                 if (auto self = weak.lock()) self->OnUdpMessage(message);
             };
+            base.MessageSentHandler = [weak](const BrivoObjectPtr& message) {
+                if (auto self = weak.lock()) self->OnMessageSent(message);
+            };
         }
         kcp = _kcp;
     }
@@ -210,6 +212,9 @@ void BrivoClient::ConnectWebSocket(std::optional<std::uint64_t> generation) {
     };
     base.MessageReceivedHandler = [weak, mine](BrivoObjectPtr message) {
         if (auto self = weak.lock()) self->OnWebSocketMessage(mine, message);
+    };
+    base.MessageSentHandler = [weak](const BrivoObjectPtr& message) {
+        if (auto self = weak.lock()) self->OnMessageSent(message);
     };
     {
         std::lock_guard lock(mutex_);
@@ -350,7 +355,7 @@ int BrivoClient::SendRequest(const BrivoObjectPtr& message) {
 void BrivoClient::DoSendRequest(const BrivoObjectPtr& message, int request_id) {
     if (!message || !Connected()) return;
     if (DebugLogger::IsEnabled) {
-        DebugLogger::Log("[BrivoClient] SendRequest - " + MaskSecrets(message)->ToJSONString());
+        DebugLogger::Log("[BrivoClient] SendRequest - " + DebugLogger::MessageText(message, DebugLogger::JsonForm::Own));
     }
     const std::string message_type = message->SafeGetString("t", "");
 
@@ -406,7 +411,7 @@ void BrivoClient::ProcessMessage(const BrivoObjectPtr& message) {
     if (DebugLogger::IsEnabled) {
         DebugLogger::Log("[BrivoClient] [" + ConnectionId() + "] ProcessMessage - " + std::to_string(request_id) +
                          " - " + message_type + " " + error_code + " " +
-                         (data ? MaskSecrets(data)->ToStandardJSONString() : std::string()));
+                         (data ? DebugLogger::MessageText(data, DebugLogger::JsonForm::Standard) : std::string()));
     }
 
     if (!_loggedIn.load() && message_type == LOGIN_MESSAGE_TYPE) {
@@ -464,6 +469,21 @@ void BrivoClient::AddResponseMonitoringItem(int request_id, const std::string& m
         time = Milliseconds(now - *_responseMonitoringStopwatch);
     }
     run->items.Set(request_id, ResponseMonitoringItem{time, message_type});
+}
+
+void BrivoClient::OnMessageSent(const BrivoObjectPtr& message) {
+    // The reply is awaited from when the request left for the socket, not from when a queue took it.
+    const int request_id = message ? message->SafeGetValue<std::int32_t>("id", 0) : 0;
+    if (request_id == 0) return;
+    std::shared_ptr<MonitorRun> run;
+    std::int64_t time = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!monitorRun_ || !_responseMonitoringStopwatch) return;
+        run = monitorRun_;
+        time = Milliseconds(clock_->Now() - *_responseMonitoringStopwatch);
+    }
+    run->items.TryUpdate(request_id, [time](ResponseMonitoringItem& item) { item.time = time; });
 }
 
 void BrivoClient::RemoveResponseMonitoringItem(int request_id, const std::string& message_type) {

@@ -22,7 +22,8 @@
 //
 // Response monitor. Every request but "user.login" waits in a map for its reply. A loop on a pool
 // task scans the map every RESPONSE_MONITORING_INTERVAL_MS on the client's clock and reports each
-// request still unanswered more than RESPONSE_TIMEOUT_MS after it was sent, once, as the analytics
+// request still unanswered more than RESPONSE_TIMEOUT_MS after it left for the socket (the
+// transport's MessageSentHandler; until a transport reports it, from the request call), once, as the analytics
 // event "Response not found" ("request_id", "message_type"); a reply whose type differs from its
 // request's is reported as "Wrong response type" ("request_id", "request_type", "response_type").
 // Disconnect forgets pending requests without a report.
@@ -87,7 +88,7 @@ public:
     using TransportFactory = std::function<std::shared_ptr<ClientTransport>()>;
 
     struct ResponseMonitoringItem {
-        std::int64_t time = 0;  // ms on the monitor's stopwatch when the request was sent
+        std::int64_t time = 0;  // ms on the monitor's stopwatch when the request left for the socket
         std::string message_type;
     };
 
@@ -191,6 +192,8 @@ private:
 
     void AddResponseMonitoringItem(int request_id, const std::string& message_type);
     void RemoveResponseMonitoringItem(int request_id, const std::string& message_type);
+    // The transport handed the message to its socket: its monitored wait starts again from now.
+    void OnMessageSent(const BrivoObjectPtr& message);
     std::shared_ptr<MonitorRun> StartResponseMonitoringLocked();
     void StopResponseMonitoring();
     static void ResponseMonitoring(const std::shared_ptr<MonitorRun>& run, const std::shared_ptr<Clock>& clock);

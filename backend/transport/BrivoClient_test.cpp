@@ -70,6 +70,8 @@ public:
         Close();
     }
     void Deliver(BrivoObjectPtr message) { MessageReceivedHandler(std::move(message)); }
+    // The message has left a send queue for the socket.
+    void LeaveForSocket(const BrivoObjectPtr& message) { MessageSentHandler(message); }
 
     std::vector<BrivoObjectPtr> Sent() const {
         std::lock_guard lock(mutex_);
@@ -632,6 +634,27 @@ TEST_F(BrivoClientTest, UnansweredRequestIsReportedOnceAfterMoreThanThreeSeconds
     // Its late reply, even of another type, is no longer compared.
     WebSocket().Deliver(Reply("attr.get", id, "ok"));
     EXPECT_TRUE(Reports("Wrong response type").empty());
+}
+
+TEST_F(BrivoClientTest, TheWaitForAReplyCountsFromWhenTheRequestLeftForTheSocket) {
+    ConnectOpen();
+    int id = client_->SendRequest("attr.set", nullptr);
+    ASSERT_TRUE(clock_->WaitForSleepers(1));
+    StepSeconds(2);  // queued behind other messages for 2 s
+    WebSocket().LeaveForSocket(WebSocket().LastSent());
+    StepSeconds(3);
+    EXPECT_TRUE(Reports("Response not found").empty()) << "3000 ms after it left is not late";
+    StepSeconds(1);
+    auto reports = Reports("Response not found");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].snapshot->SafeGetValue<int>("request_id", 0), id);
+
+    // A message that leaves after its reply came is not monitored again.
+    int answered = client_->SendRequest("attr.get", nullptr);
+    WebSocket().Deliver(Reply("attr.get", answered, "ok"));
+    WebSocket().LeaveForSocket(WebSocket().LastSent());
+    StepSeconds(5);
+    EXPECT_EQ(Reports("Response not found").size(), 1u);
 }
 
 TEST_F(BrivoClientTest, ReplyBeforeTheScanAndLoginAndPushesAreNeverReported) {

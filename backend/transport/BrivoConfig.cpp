@@ -32,6 +32,8 @@ struct State {
     std::atomic<std::int32_t> udpUrlIndex{0};
     std::atomic<bool> compressionEnabled{BrivoConfig::DEFAULT_COMPRESSION_ENABLED};
     std::atomic<std::int32_t> minMessageBytesToCompress{BrivoConfig::DEFAULT_MIN_MESSAGE_BYTES_TO_COMPRESS};
+    std::atomic<std::size_t> maxInflatedMessageBytes{BrivoConfig::DEFAULT_MAX_INFLATED_MESSAGE_BYTES};
+    std::atomic<std::size_t> maxMessageValues{BrivoConfig::DEFAULT_MAX_MESSAGE_VALUES};
     std::atomic<BrivoConfig::WebSocketImplementations> webSocketImplementation{
         BrivoConfig::WebSocketImplementations::EventClient};
     std::atomic<Dispatcher*> mainThread{nullptr};
@@ -291,6 +293,10 @@ bool BrivoConfig::CompressionEnabled() { return Config().compressionEnabled.load
 void BrivoConfig::SetCompressionEnabled(bool enabled) { Config().compressionEnabled.store(enabled); }
 std::int32_t BrivoConfig::MinMessageBytesToCompress() { return Config().minMessageBytesToCompress.load(); }
 void BrivoConfig::SetMinMessageBytesToCompress(std::int32_t bytes) { Config().minMessageBytesToCompress.store(bytes); }
+std::size_t BrivoConfig::MaxInflatedMessageBytes() { return Config().maxInflatedMessageBytes.load(); }
+void BrivoConfig::SetMaxInflatedMessageBytes(std::size_t bytes) { Config().maxInflatedMessageBytes.store(bytes); }
+std::size_t BrivoConfig::MaxMessageValues() { return Config().maxMessageValues.load(); }
+void BrivoConfig::SetMaxMessageValues(std::size_t values) { Config().maxMessageValues.store(values); }
 
 BrivoObjectPtr BrivoConfig::LoginParameters() {
     State& s = Config();

@@ -24,6 +24,7 @@
 // main thread to run it, and must not hold anything the main thread may wait for.
 
 #include "backend/record/BrivoObject.h"
+#include "backend/record/MessagePackDeserializer.h"
 #include "platform/runtime/Dispatcher.h"
 
 #include <cstdint>
@@ -40,6 +41,9 @@ public:
     static constexpr bool DEFAULT_COMPRESSION_ENABLED = true;
     static constexpr std::int32_t DEFAULT_MIN_MESSAGE_BYTES_TO_COMPRESS = 13312;  // bytes
     static constexpr std::size_t DEBUG_ID_LENGTH = 16;                           // characters
+    // Limits on one received message, which comes from outside.
+    static constexpr std::size_t DEFAULT_MAX_INFLATED_MESSAGE_BYTES = 16u * 1024u * 1024u;  // bytes
+    static constexpr std::size_t DEFAULT_MAX_MESSAGE_VALUES = MessagePack::MessagePackDeserializer::DEFAULT_MAX_VALUES;
 
     enum class WebSocketImplementations : std::int32_t { EventClient = 0, LoopClient = 1 };
 
@@ -94,6 +98,12 @@ public:
     static void SetCompressionEnabled(bool enabled);
     static std::int32_t MinMessageBytesToCompress();
     static void SetMinMessageBytesToCompress(std::int32_t bytes);
+    // A compressed frame that inflates to more bytes is dropped.
+    static std::size_t MaxInflatedMessageBytes();
+    static void SetMaxInflatedMessageBytes(std::size_t bytes);
+    // A message holding more values is dropped (see MessagePackDeserializer).
+    static std::size_t MaxMessageValues();
+    static void SetMaxMessageValues(std::size_t values);
     // Extra login parameters for the login request; nothing sets them by default.
     static BrivoObjectPtr LoginParameters();
     static void SetLoginParameters(BrivoObjectPtr parameters);

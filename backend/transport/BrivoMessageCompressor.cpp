@@ -1,5 +1,6 @@
 #include "backend/transport/BrivoMessageCompressor.h"
 
+#include "backend/transport/BrivoConfig.h"
 #include "platform/net/Gzip.h"
 
 #include <algorithm>
@@ -13,17 +14,19 @@ std::vector<std::uint8_t> BrivoMessageCompressor::Compress(std::span<const std::
 }
 
 std::span<const std::uint8_t> BrivoMessageCompressor::Decompress(std::span<const std::uint8_t> compressed) {
-    GzipResult inflated = Gzip::InflateRaw(compressed, MAX_INFLATED_BYTES);
-    if (!inflated.Ok()) {
-        throw BrivoDecompressionError("raw deflate data " + std::string(GzipErrorName(inflated.error)) + " (" +
+    if (!inflater_) inflater_ = std::make_unique<RawInflater>();
+    const std::size_t cap = BrivoConfig::MaxInflatedMessageBytes();
+    std::size_t total = 0;
+    // The buffer is read into a step at a time and keeps one more free step at the end (the read
+    // that finds the end of the data), so it ends one step longer than the data.
+    const GzipError error =
+        inflater_->Inflate(compressed, _decompressionBuffer, total, cap, DECOMPRESSION_STEP_BYTES);
+    if (error == GzipError::TooLarge)
+        throw BrivoDecompressionError("raw deflate data of " + std::to_string(compressed.size()) +
+                                      " bytes inflates beyond the cap of " + std::to_string(cap) + " bytes");
+    if (error != GzipError::None)
+        throw BrivoDecompressionError("raw deflate data " + std::string(GzipErrorName(error)) + " (" +
                                       std::to_string(compressed.size()) + " bytes)");
-    }
-    const std::size_t total = inflated.bytes.size();
-    // The buffer is read into a step at a time and must hold one more free step at the end (the
-    // read that finds the end of the data), so it ends one step longer than the data.
-    const std::size_t needed = total + DECOMPRESSION_STEP_BYTES;
-    if (_decompressionBuffer.size() < needed) _decompressionBuffer.resize(needed);
-    if (total) std::memcpy(_decompressionBuffer.data(), inflated.bytes.data(), total);
     return std::span<const std::uint8_t>(_decompressionBuffer.data(), total);
 }
 

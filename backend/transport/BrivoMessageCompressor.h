@@ -5,8 +5,10 @@
 // Decompress writes into a buffer that the compressor keeps and reuses: it is grown in steps of
 // DECOMPRESSION_STEP_BYTES, never shrunk, and always ends at least one step longer than the
 // inflated data. The returned span is valid only until the next Decompress on the same object.
-// Inflated data is capped at MAX_INFLATED_BYTES, since frames come from outside and a few
-// kilobytes of deflate data can expand to gigabytes.
+// Inflating writes straight into that buffer with one zlib state kept across messages, so a steady
+// stream of messages allocates nothing. Inflated data is capped by
+// BrivoConfig::MaxInflatedMessageBytes (16 MiB by default), since frames come from outside and a
+// few kilobytes of deflate data can expand to gigabytes.
 //
 // Errors are not caught here: corrupt, truncated or oversized data throws
 // BrivoDecompressionError, which the calling transport meets in its decoding step.
@@ -15,7 +17,10 @@
 // buffer, so one Decompress at a time per compressor (the transports hold their processing
 // semaphore around it).
 
+#include "platform/net/Gzip.h"
+
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -31,7 +36,6 @@ public:
 class BrivoMessageCompressor {
 public:
     static constexpr std::size_t DECOMPRESSION_STEP_BYTES = 1024;
-    static constexpr std::size_t MAX_INFLATED_BYTES = 32u * 1024u * 1024u;
 
     // Raw deflate of `msg_data`, in a new array of exactly the compressed length.
     std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> msg_data) const;
@@ -44,6 +48,7 @@ public:
 
 private:
     std::vector<std::uint8_t> _decompressionBuffer;
+    std::unique_ptr<RawInflater> inflater_;  // made at the first Decompress
 };
 
 }  // namespace Corvel::Brivo

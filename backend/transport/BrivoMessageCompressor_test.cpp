@@ -1,5 +1,7 @@
 #include "backend/transport/BrivoMessageCompressor.h"
 
+#include "backend/transport/BrivoConfig.h"
+
 #include "tests/peers/WebSocketPeer.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +83,7 @@ TEST(BrivoMessageCompressorTest, BadOrOversizedInputThrowsAndLeavesTheCompressor
     auto truncated = good;
     truncated.resize(truncated.size() / 2);
     const std::vector<std::uint8_t> garbage = {0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-    const std::vector<std::uint8_t> overCap(BrivoMessageCompressor::MAX_INFLATED_BYTES + 1, 0);
+    const std::vector<std::uint8_t> overCap(BrivoConfig::DEFAULT_MAX_INFLATED_MESSAGE_BYTES + 1, 0);
 
     for (const auto& input : {truncated, garbage, Peers::RawDeflate(overCap), std::vector<std::uint8_t>{}}) {
         EXPECT_THROW(compressor.Decompress(input), BrivoDecompressionError) << input.size() << " bytes";
@@ -91,10 +93,34 @@ TEST(BrivoMessageCompressorTest, BadOrOversizedInputThrowsAndLeavesTheCompressor
 
 TEST(BrivoMessageCompressorTest, DataOfExactlyTheCapInflates) {
     BrivoMessageCompressor compressor;
-    const std::vector<std::uint8_t> atCap(BrivoMessageCompressor::MAX_INFLATED_BYTES, 0x5A);
+    EXPECT_EQ(BrivoConfig::MaxInflatedMessageBytes(), 16u * 1024u * 1024u);
+    const std::vector<std::uint8_t> atCap(BrivoConfig::MaxInflatedMessageBytes(), 0x5A);
     auto inflated = compressor.Decompress(Peers::RawDeflate(atCap));
     ASSERT_EQ(inflated.size(), atCap.size());
     EXPECT_EQ(inflated.back(), 0x5A);
+}
+
+TEST(BrivoMessageCompressorTest, TheCapIsASettingAndARefusalSaysIt) {
+    BrivoMessageCompressor compressor;
+    BrivoConfig::SetMaxInflatedMessageBytes(5000);
+    EXPECT_EQ(compressor.Decompress(Peers::RawDeflate(Pattern(5000))).size(), 5000u);
+    try {
+        compressor.Decompress(Peers::RawDeflate(Pattern(5001)));
+        FAIL() << "no error";
+    } catch (const BrivoDecompressionError& e) {
+        EXPECT_NE(std::string(e.what()).find("inflates beyond the cap of 5000 bytes"), std::string::npos) << e.what();
+    }
+    // The refused message took no more than the cap and a step or two.
+    EXPECT_LE(compressor.DecompressionBufferLength(), 5000u + 2 * BrivoMessageCompressor::DECOMPRESSION_STEP_BYTES);
+    BrivoConfig::SetMaxInflatedMessageBytes(BrivoConfig::DEFAULT_MAX_INFLATED_MESSAGE_BYTES);
+}
+
+TEST(BrivoMessageCompressorTest, TrailingBytesAfterTheStreamAreCorrupt) {
+    BrivoMessageCompressor compressor;
+    auto input = Peers::RawDeflate(Pattern(100));
+    input.push_back(0x00);
+    EXPECT_THROW(compressor.Decompress(input), BrivoDecompressionError);
+    EXPECT_EQ(compressor.Decompress(Peers::RawDeflate(Pattern(100))).size(), 100u);
 }
 
 }  // namespace

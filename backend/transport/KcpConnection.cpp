@@ -293,7 +293,7 @@ void KcpConnection::SendBatchReliable(const std::vector<Bytes>& items) {
         if (i > start)
             SendBatchData(items, start, i - start + 1, size + itemBytes);
         else
-            SendData(items[i], KcpChannel::Reliable);
+            SendBatchItemAlone(items[i]);
         start = i + 1;
         size = 0;
     }
@@ -303,7 +303,7 @@ void KcpConnection::SendBatchReliable(const std::vector<Bytes>& items) {
 void KcpConnection::SendBatchData(const std::vector<Bytes>& items, std::size_t startIndex, std::size_t count,
                                   std::size_t bufferLength) {
     if (count < 2) {
-        WithKcpLock([&] { SendReliableLocked(KcpHeader::Data, items[startIndex]); });
+        SendBatchItemAlone(items[startIndex]);
         return;
     }
     PooledBuffer batch(bufferLength);
@@ -317,6 +317,21 @@ void KcpConnection::SendBatchData(const std::vector<Bytes>& items, std::size_t s
         at += length;
     }
     WithKcpLock([&] { SendReliableLocked(KcpHeader::Batch, Bytes(batch.data(), at)); });
+}
+
+void KcpConnection::SendBatchItemAlone(Bytes item) {
+    if (item.empty()) {
+        SendData(item, KcpChannel::Reliable);  // refused there, as any empty message
+        return;
+    }
+    constexpr std::size_t LENGTH_BYTES = 4;
+    const std::size_t body = item.size() - 1;
+    const auto length = static_cast<std::uint32_t>(body + LENGTH_BYTES);
+    PooledBuffer plain(item.size() + LENGTH_BYTES);
+    plain.data()[0] = item[0];
+    for (std::size_t b = 0; b < LENGTH_BYTES; ++b) plain.data()[1 + b] = static_cast<std::uint8_t>(length >> (8 * b));
+    if (body > 0) std::memcpy(plain.data() + 1 + LENGTH_BYTES, item.data() + 1, body);
+    SendData(Bytes(plain.data(), item.size() + LENGTH_BYTES), KcpChannel::Reliable);
 }
 
 // ---- ticking ----

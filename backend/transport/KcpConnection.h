@@ -102,7 +102,10 @@ public:
     void Disconnect();
     // Sends data on the channel; long reliable data goes as chunks.
     void SendData(Bytes data, KcpChannel channel);
-    // Sends the items packed into batches.
+    // Sends the items packed into batches. An item is a client payload without its length field
+    // (kind byte, body). One that leaves alone (a batch of one, or an item too large for an empty
+    // batch) goes out through SendData in the plain form, its length field put back after the kind
+    // byte, since the server reads a lone message that way.
     void SendBatchReliable(const std::vector<Bytes>& items);
     void Tick();
 
@@ -134,6 +137,9 @@ private:
     void SendUnreliable(Bytes message);
     void SendBatchData(const std::vector<Bytes>& items, std::size_t startIndex, std::size_t count,
                        std::size_t bufferLength);
+    // SendData of a batch item in the plain form: kind byte, int32 little-endian length of the
+    // body + 4, body.
+    void SendBatchItemAlone(Bytes item);
     void SocketSendLocked(KcpChannel channel, Bytes data);
     void SocketSendReliable(Bytes data);  // the engine's output, called under the lock
 

@@ -515,9 +515,11 @@ TEST_F(KcpConnectionTest, BatchesPackItemsUpToTheLimit) {
         bool warned;
     };
     Authenticate();
-    for (const Case& c : {Case{{500}, {{3, 501}}, false}, Case{{500, 500}, {{7, 1007}}, false},
+    // An item that leaves alone takes the plain form: 4 length bytes more (then cut into chunks
+    // when it is long).
+    for (const Case& c : {Case{{500}, {{3, 505}}, false}, Case{{500, 500}, {{7, 1007}}, false},
                           Case{{500, 500, 500}, {{7, 1510}}, true},
-                          Case{{1300, 10, 10}, {{5, 1175}, {5, 133}, {7, 27}}, true},
+                          Case{{1300, 10, 10}, {{5, 1175}, {5, 137}, {7, 27}}, true},
                           Case{{1169, 10}, {{7, 1186}}, true}}) {
         SCOPED_TRACE(c.items.size());
         LogCapture capture;
@@ -532,6 +534,16 @@ TEST_F(KcpConnectionTest, BatchesPackItemsUpToTheLimit) {
         }
         EXPECT_EQ(capture.Contains("KcpConnection - SendBatchReliable: batch size is larger than MTU"), c.warned);
     }
+}
+
+TEST_F(KcpConnectionTest, ALoneBatchItemLeavesAsTheServerReadsAPlainMessage) {
+    Authenticate();
+    // A batch item: kind byte and body, no length field.
+    connection->SendBatchReliable({Bytes{4, 0xAA, 0xBB}});
+    const auto messages = Flushed();
+    ASSERT_EQ(messages.size(), 1u);
+    // Data, then the client payload form: kind 4, int32 little-endian body length + 4, body.
+    EXPECT_EQ(messages[0], (Bytes{3, 4, 6, 0, 0, 0, 0xAA, 0xBB}));
 }
 
 TEST_F(KcpConnectionTest, BatchItemsCarryThreeByteLittleEndianLengths) {

@@ -16,6 +16,8 @@ namespace Corvel::Brivo {
 
 namespace {
 
+constexpr std::string_view kProcessTag = "[KcpTransport] ProcessMessage";
+
 std::string ErrorText(const std::exception_ptr& error) { return ExceptionText(error, "unknown error"); }
 
 void PutInt32LittleEndian(std::uint8_t* at, std::uint32_t value) {
@@ -131,6 +133,7 @@ void KcpTransport::Connect() {
         _kcpConnection = connection;
         ++session_;
     }
+    ResetUnusableFrameLogs();
     BindEvents(connection);
 
     const std::weak_ptr<KcpTransport> weak = weak_from_this();
@@ -299,10 +302,15 @@ void KcpTransport::PostSend(std::function<void(KcpTransport&)> send) {
 }
 
 void KcpTransport::SendOne(const BrivoObjectPtr& message) {
+    bool sent = false;
     SerializeMessage(*message, true, [&](std::span<const std::uint8_t> view) {
         // The connection copies the bytes, so the buffer is free when this returns.
-        if (auto connection = CurrentConnection()) connection->SendData(view, KcpChannel::Reliable);
+        if (auto connection = CurrentConnection()) {
+            connection->SendData(view, KcpChannel::Reliable);
+            sent = true;
+        }
     });
+    if (sent && MessageSentHandler) MessageSentHandler(message);
 }
 
 void KcpTransport::SendMany(const std::vector<BrivoObjectPtr>& messages) {
@@ -334,11 +342,18 @@ void KcpTransport::OnClientDataReceived(const std::shared_ptr<KcpConnection>& fr
                                         bool compressed) {
     if (CurrentConnection() != from) return;
     DebugLogger::Log("[BrivoClient] OnUdpClientDataReceived");
-    if (view.empty()) return;
+    if (view.empty()) {
+        LogUnusableFrameOnce(UnusableFrame::TooShort, kProcessTag, "empty payload dropped");
+        return;
+    }
     // The channel does not matter: an unreliable server payload is read like a reliable one.
     const std::uint8_t kind = view[0];
     if (kind == SERVER_MESSAGE_KIND || kind == SERVER_DEFLATED_KIND)
         ProcessMessage(view, compressed || kind == SERVER_DEFLATED_KIND);
+    else
+        LogUnusableFrameOnce(UnusableFrame::UnknownKind, kProcessTag,
+                             "payload of kind " + std::to_string(kind) + " dropped (" + std::to_string(view.size()) +
+                                 " bytes)");
 }
 
 void KcpTransport::ProcessMessage(Bytes view, bool compressed) {
@@ -371,15 +386,25 @@ void KcpTransport::Deliver(const Incoming& item) {
 }
 
 BrivoObjectPtr KcpTransport::ReadMessage(Bytes view, bool compressed) {
-    if (view.size() < HEADER_BYTES) return nullptr;
+    if (view.size() < HEADER_BYTES) {
+        LogUnusableFrameOnce(UnusableFrame::TooShort, kProcessTag,
+                             "payload shorter than its " + std::to_string(HEADER_BYTES) + " header bytes dropped (" +
+                                 std::to_string(view.size()) + " bytes)");
+        return nullptr;
+    }
     const std::int32_t length = Int32LittleEndian(view.data() + KIND_BYTES);
-    if (length < 0) return nullptr;
+    if (length < 0) {
+        LogUnusableFrameOnce(UnusableFrame::BadLength, kProcessTag,
+                             "payload with the negative length " + std::to_string(length) + " dropped (" +
+                                 std::to_string(view.size()) + " bytes)");
+        return nullptr;
+    }
     if (static_cast<std::size_t>(length) > view.size() - HEADER_BYTES) {
         DebugLogger::LogError("[KcpTransport] ProcessMessage - Message lenght ($" + std::to_string(length) +
                               " bytes) is greater than the buffer size ($" + std::to_string(view.size()) + " bytes)");
         return nullptr;
     }
-    return DecodeMessage(view.subspan(HEADER_BYTES, static_cast<std::size_t>(length)), compressed);
+    return DecodeMessage(view.subspan(HEADER_BYTES, static_cast<std::size_t>(length)), compressed, kProcessTag);
 }
 
 }  // namespace Corvel::Brivo

@@ -300,15 +300,27 @@ TEST_F(KcpTransportTest, BadPayloadsAreDroppedAndTheConnectionGoesOn) {
         Step();
         return Received().size() >= 4;
     }));
+    // Bytes after the map inside the length are read past, and told.
+    server->Send(3, ServerPayload(5, WithTail(Envelope("tail", 10), {0xC0, 0xC0})));
     server->Send(3, ServerPayload(5, Envelope("last", 9)));
     ASSERT_TRUE(WaitPumping([&] {
         Step();
-        return Received().size() >= 5;
+        return Received().size() >= 6;
     }));
     for (int i = 0; i < 3; ++i) Step();
-    EXPECT_EQ(Received(), (std::vector<std::string>{"first", "deflated", "chunked", "unreliable", "last"}));
+    EXPECT_EQ(Received(), (std::vector<std::string>{"first", "deflated", "chunked", "unreliable", "tail", "last"}));
     EXPECT_TRUE(transport->Connected());
     EXPECT_EQ(closed, 0);
+    // Each kind of unusable payload is logged once on the connection, with its reason and size.
+    const std::string tag = "[KcpTransport] ProcessMessage - ";
+    const std::string once = "; further ones on this connection are not logged";
+    const auto wrongKind = ServerPayload(9, Envelope("wrongKind", 2));
+    EXPECT_TRUE(logs.Contains(tag + "payload of kind 9 dropped (" + std::to_string(wrongKind.size()) + " bytes)" + once))
+        << logs.All();
+    EXPECT_EQ(logs.Count("payload of kind"), 1u);  // kinds 4 and 2 came later on the same connection
+    EXPECT_TRUE(logs.Contains(tag + "payload shorter than its 5 header bytes dropped (2 bytes)" + once)) << logs.All();
+    EXPECT_TRUE(logs.Contains(tag + "message dropped: its value is Int32, not a map (1 bytes)" + once)) << logs.All();
+    EXPECT_TRUE(logs.Contains(tag + "2 bytes after the message's map ignored")) << logs.All();
 }
 
 // ---------------------------------------------------------------- connecting and closing

@@ -30,10 +30,13 @@
 #include "backend/transport/BrivoMessageCompressor.h"
 #include "platform/runtime/Semaphore.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,10 +49,14 @@ public:
     using OpenedHandler = std::function<void()>;
     using ClosedHandler = std::function<void()>;
     using MessageHandler = std::function<void(BrivoObjectPtr message)>;
+    using SentHandler = std::function<void(const BrivoObjectPtr& message)>;
 
     OpenedHandler ConnectionOpenedHandler;
     ClosedHandler ConnectionClosedHandler;
     MessageHandler MessageReceivedHandler;
+    // Optional: a message sent on its own has been handed to the socket (the WebSocket transport
+    // queues and paces its messages, so this can be well after it was given one).
+    SentHandler MessageSentHandler;
 
     Transport();
     virtual ~Transport() = default;
@@ -74,14 +81,31 @@ protected:
 
     // Decodes one received payload (inflating it first when `compressed`) under the processing
     // semaphore, which is released before this returns. The record when the payload holds a map,
-    // none for any other value. Corrupt deflate or MessagePack data throws.
-    BrivoObjectPtr DecodeMessage(std::span<const std::uint8_t> payload, bool compressed);
+    // none for any other value. Corrupt deflate or MessagePack data, data inflating beyond
+    // BrivoConfig::MaxInflatedMessageBytes and a message of more than BrivoConfig::MaxMessageValues
+    // values throw. A value that is not a map and bytes after the value are logged once per
+    // connection (below), under `where`; the map is kept all the same.
+    BrivoObjectPtr DecodeMessage(std::span<const std::uint8_t> payload, bool compressed,
+                                 std::string_view where = "[BrivoClient] ProcessMessage");
+
+    // What a received frame can be that gives the client nothing, or more than its message. Each
+    // kind is logged the first time it comes on a connection, with its reason and size, so that a
+    // reply lost that way leaves a trace without a flood of lines.
+    enum class UnusableFrame : std::uint8_t { TooShort, NotAMap, ServerBatch, UnknownKind, BadLength, TrailingBytes };
+    // Logs `where + " - " + what + "; further ones on this connection are not logged"` the first
+    // time `kind` comes since the last ResetUnusableFrameLogs.
+    void LogUnusableFrameOnce(UnusableFrame kind, std::string_view where, const std::string& what);
+    // A new connection: every kind is logged again.
+    void ResetUnusableFrameLogs() { unusableFramesLogged_.store(0); }
 
     BrivoMessageCompressor _messageCompressor;
     MessagePack::MessagePackSerializerNonAlloc _messageSerializer;
     std::vector<std::uint8_t> _messageSerializationBuffer;
     Semaphore _messageSerializationSemaphore{1, 1};
     Semaphore _messageProcessingSemaphore{1, 1};
+
+private:
+    std::atomic<std::uint32_t> unusableFramesLogged_{0};  // one bit per UnusableFrame
 };
 
 }  // namespace Corvel::Brivo

@@ -16,6 +16,10 @@
 namespace Corvel::Brivo {
 
 namespace {
+constexpr std::string_view kProcessTag = "[BrivoClient] ProcessWebSocketMessage";
+}  // namespace
+
+namespace {
 using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;  // 100 ns
 }  // namespace
 
@@ -185,7 +189,11 @@ void WebSocketTransport::RaiseMessage(const BrivoObjectPtr& message) {
 // ---------------------------------------------------------------- receiving
 
 void WebSocketTransport::ProcessWebSocketMessage(std::vector<std::uint8_t> raw_data) {
-    if (raw_data.size() < 2) return;
+    if (raw_data.size() < 2) {
+        LogUnusableFrameOnce(UnusableFrame::TooShort, kProcessTag,
+                             "frame of " + std::to_string(raw_data.size()) + " bytes ignored");
+        return;
+    }
     if (!Admitted()) return;
     StopCheckConnection();  // any incoming frame proves the link alive
     // One strand decodes and hands over the frames in the order they came; a task per frame
@@ -203,8 +211,14 @@ void WebSocketTransport::ProcessMessage(const std::vector<std::uint8_t>& raw_dat
     std::span<const std::uint8_t> payload(raw_data);
     if (compressed) payload = payload.subspan(2);
     BrivoObjectPtr message;
+    const bool batch = raw_data[0] == BATCH_HEADER[0] && raw_data[1] == BATCH_HEADER[1];
     try {
-        message = DecodeMessage(payload, compressed);
+        if (batch)
+            LogUnusableFrameOnce(UnusableFrame::ServerBatch, kProcessTag,
+                                 "batch frame from the server not unpacked (" + std::to_string(raw_data.size()) +
+                                     " bytes)");
+        else
+            message = DecodeMessage(payload, compressed, kProcessTag);
     } catch (const std::exception& e) {
         DebugLogger::Log(std::string("[BrivoClient] ProcessWebSocketMessage - frame dropped (") +
                          std::to_string(raw_data.size()) + " bytes): " + e.what());
@@ -276,11 +290,16 @@ void WebSocketTransport::SendTask(const std::weak_ptr<WebSocketTransport>& weak,
 void WebSocketTransport::DoSendRequest(const BrivoObjectPtr& message) {
     std::vector<std::uint8_t> frame = SerializeMessage(message);
     bool queueEmpty = false;
+    bool sent = false;
     {
         std::lock_guard lock(_lock);
-        if (_webSocket) _webSocket->SendRequest(frame);
+        if (_webSocket) {
+            _webSocket->SendRequest(frame);
+            sent = true;
+        }
         queueEmpty = _sendMessages && _sendMessages->Empty();
     }
+    if (sent && MessageSentHandler) MessageSentHandler(message);
     if (queueEmpty) StartCheckConnection();
 }
 
@@ -404,14 +423,15 @@ void WebSocketTransport::HeartbeatPing(const std::shared_ptr<WebSocketWrapper>& 
     wrapper->Ping([weak](bool pong) {
         auto self = weak.lock();
         if (!self || !self->Admitted()) return;
-        Clock::Duration elapsed{0};
+        // Kept to the clock's own resolution: a pong within a millisecond is a pong, not zero.
+        Analytics::TimeSpan elapsed{0};
         {
             std::lock_guard lock(self->_lock);
             if (self->_pingStopwatch) {
-                elapsed = std::chrono::duration_cast<Clock::Duration>(self->clock_->Now() - *self->_pingStopwatch);
+                elapsed = std::chrono::duration_cast<Analytics::TimeSpan>(self->clock_->Now() - *self->_pingStopwatch);
             }
         }
-        Analytics::SetPingTime(pong ? Analytics::TimeSpan(elapsed) : Analytics::TimeSpan::zero());
+        Analytics::SetPingTime(pong ? elapsed : Analytics::TimeSpan::zero());
         if (pong) {
             const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
             DebugLogger::Log("[BrivoClient] [] Heartbeat pong " + InvariantNumber::FormatDouble(ms) + " ms");

@@ -29,6 +29,7 @@ struct Reports {
     std::atomic<int> maxInFlight{0};
     std::mutex mutex;
     std::vector<BrivoObjectPtr> messages;  // none included
+    std::vector<int> sentIds;              // messages handed to the socket
     std::function<void()> onClosed;
     std::function<void(const BrivoObjectPtr&)> onMessage;
 
@@ -111,6 +112,14 @@ protected:
             if (r->onMessage) r->onMessage(message);
             --r->inFlight;
         };
+        transport.MessageSentHandler = [r](const BrivoObjectPtr& message) {
+            std::lock_guard lock(r->mutex);
+            r->sentIds.push_back(message->SafeGetValue<int>("id", 0));
+        };
+    }
+    std::vector<int> SentIds() {
+        std::lock_guard lock(reports_.mutex);
+        return reports_.sentIds;
     }
 
     void StartOpen(WebSocketPeer& peer) {
@@ -185,10 +194,13 @@ TEST_F(WebSocketTransportTest, MessagesLeaveOnePerIntervalInOrderWithoutBlocking
     ASSERT_TRUE(peer.WaitForFrames(1));
     ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 1));  // the send task waits for its next turn
     EXPECT_EQ(peer.FrameCount(), 1u);
+    // The client hears of each message when it leaves for the socket, not when it was queued.
+    EXPECT_EQ(SentIds(), std::vector<int>{1});
 
     clock_->Advance(WebSocketTransport::SEND_INTERVAL_MS - 1ms);
     Settle(*clock_);
     EXPECT_EQ(peer.FrameCount(), 1u);
+    EXPECT_EQ(SentIds(), std::vector<int>{1});
 
     clock_->Advance(1ms);
     ASSERT_TRUE(peer.WaitForFrames(2));
@@ -200,6 +212,9 @@ TEST_F(WebSocketTransportTest, MessagesLeaveOnePerIntervalInOrderWithoutBlocking
     std::vector<int> ids;
     for (const auto& f : peer.Frames()) ids.push_back(FrameId(f));
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    // The send task tells the client after the socket took the frame, so the peer may see it first.
+    ASSERT_TRUE(WaitPumping([&] { return SentIds().size() == 3; }));
+    EXPECT_EQ(SentIds(), (std::vector<int>{1, 2, 3}));
 }
 
 // The batch frame read back by hand: AA BC, then 3-byte little-endian lengths and frames.
@@ -266,7 +281,11 @@ TEST_F(WebSocketTransportTest, IncomingFramesAreDecodedIgnoredOrDroppedByTheirFo
     batchFromServer.insert(batchFromServer.end(), entry.begin(), entry.end());
     const Bytes fullMap = MapFrame(91);
     const Bytes truncatedMap(fullMap.begin(), fullMap.begin() + 5);
-    const Bytes overCap(BrivoMessageCompressor::MAX_INFLATED_BYTES + 1, 0);
+    const Bytes overCap(BrivoConfig::DEFAULT_MAX_INFLATED_MESSAGE_BYTES + 1, 0);
+    auto withTail = [](Bytes frame, std::initializer_list<std::uint8_t> tail) {
+        frame.insert(frame.end(), tail);
+        return frame;
+    };
 
     const std::vector<Bytes> frames = {
         {},                                          // ignored
@@ -279,12 +298,30 @@ TEST_F(WebSocketTransportTest, IncomingFramesAreDecodedIgnoredOrDroppedByTheirFo
         {0xAA, 0xBB, 0xFF, 0xFF, 0xFF},              // bad deflate data: dropped
         Peers::CompressedFrame(overCap),             // inflates past the cap: dropped
         MapFrame(3),
+        withTail(MapFrame(4), {0xC0, 0xC0}),                          // the map, its tail logged
+        Peers::CompressedFrame(withTail(MapFrame(5), {0xC1})),        // the same inflated: not logged again
+        Peers::EncodeMsgPack(Peers::MsgArray{3}),                     // not a map again: not logged again
+        {0x81},                                                       // one byte again: not logged again
+        MapFrame(6),
     };
     for (const auto& f : frames) ASSERT_TRUE(peer.Push(f));
 
-    ASSERT_TRUE(WaitPumping([&] { return !reports_.Ids().empty() && reports_.Ids().back() == 3; }));
-    EXPECT_EQ(reports_.Ids(), (std::vector<int>{1, 2, -1, -1, 3}));
+    ASSERT_TRUE(WaitPumping([&] { return !reports_.Ids().empty() && reports_.Ids().back() == 6; }));
+    EXPECT_EQ(reports_.Ids(), (std::vector<int>{1, 2, -1, -1, 3, 4, 5, -1, 6}));
     EXPECT_EQ(log.Count("frame dropped"), 3u);
+    // Every kind of frame that gives the client nothing (or more than its map) leaves one line
+    // with its reason and size on this connection.
+    const std::string tail = "; further ones on this connection are not logged";
+    const std::string tag = "[BrivoClient] ProcessWebSocketMessage - ";
+    EXPECT_TRUE(log.Contains(tag + "frame of 0 bytes ignored" + tail)) << log.All();
+    EXPECT_TRUE(log.Contains(tag + "message dropped: its value is List, not a map (3 bytes)" + tail)) << log.All();
+    EXPECT_TRUE(log.Contains(tag + "batch frame from the server not unpacked (" + std::to_string(batchFromServer.size()) +
+                             " bytes)" + tail))
+        << log.All();
+    EXPECT_TRUE(log.Contains(tag + "2 bytes after the message's map ignored (" + std::to_string(MapFrame(4).size() + 2) +
+                             " bytes)" + tail))
+        << log.All();
+    EXPECT_EQ(log.Count(tail), 4u);
 }
 
 TEST_F(WebSocketTransportTest, FramesAreHandedOverOneAtATimeInArrivalOrder) {
@@ -303,6 +340,20 @@ TEST_F(WebSocketTransportTest, FramesAreHandedOverOneAtATimeInArrivalOrder) {
 }
 
 // ---------------------------------------------------------------- heartbeat
+
+TEST_F(WebSocketTransportTest, APongWithinAMillisecondKeepsItsFraction) {
+    WebSocketPeer& peer = MakePeer();
+    StartOpen(peer);
+    LogCapture log;
+    peer.SetReading(false);
+    transport_->SetLoggedIn(true);
+    ASSERT_TRUE(Testing::WaitForSleepers(*clock_, 2));
+    clock_->Advance(250us);
+    peer.SetReading(true);
+    ASSERT_TRUE(WaitPumping([&] { return log.Contains("[BrivoClient] [] Heartbeat pong"); }));
+    EXPECT_TRUE(log.Contains("[BrivoClient] [] Heartbeat pong 0.25 ms")) << log.All();
+    EXPECT_EQ(Analytics::PingTime(), 250us);  // a pong, not the zero of "none"
+}
 
 TEST_F(WebSocketTransportTest, HeartbeatPingsAtLoginThenAfterThirtySecondsWithoutAFrame) {
     WebSocketPeer& peer = MakePeer();

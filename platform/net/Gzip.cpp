@@ -32,6 +32,15 @@ private:
 
 GzipResult Fail(GzipError error) { return GzipResult{error, {}}; }
 
+// Hands zlib the next part of the input once it has used up the last (inputs may pass uInt).
+void Feed(z_stream* zs, const std::uint8_t*& fed, const std::uint8_t* end) {
+    if (zs->avail_in != 0 || fed == end) return;
+    const auto n = static_cast<uInt>(std::min<std::size_t>(end - fed, UINT_MAX));
+    zs->next_in = const_cast<Bytef*>(fed);
+    zs->avail_in = n;
+    fed += n;
+}
+
 GzipResult Inflate(std::span<const std::uint8_t> input, std::size_t maxBytes, bool gzip) {
     if (input.empty()) return Fail(GzipError::Truncated);
 
@@ -43,12 +52,7 @@ GzipResult Inflate(std::span<const std::uint8_t> input, std::size_t maxBytes, bo
     GzipResult result;
     std::uint8_t chunk[CHUNK_BYTES];
     for (;;) {
-        if (zs->avail_in == 0 && fed != end) {
-            const auto n = static_cast<uInt>(std::min<std::size_t>(end - fed, UINT_MAX));
-            zs->next_in = const_cast<Bytef*>(fed);
-            zs->avail_in = n;
-            fed += n;
-        }
+        Feed(zs.get(), fed, end);
         zs->next_out = chunk;
         zs->avail_out = sizeof chunk;
         const int rc = inflate(zs.get(), Z_NO_FLUSH);
@@ -125,6 +129,53 @@ std::vector<std::uint8_t> Gzip::DeflateRaw(std::span<const std::uint8_t> data) {
     deflateEnd(&zs);
     if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
     return out;
+}
+
+struct RawInflater::State {
+    Inflater zs{RAW_WINDOW_BITS};
+};
+
+RawInflater::RawInflater() : state_(std::make_unique<State>()) {}
+RawInflater::~RawInflater() = default;
+
+GzipError RawInflater::Inflate(std::span<const std::uint8_t> deflated, std::vector<std::uint8_t>& buffer,
+                               std::size_t& total, std::size_t maxBytes, std::size_t step) {
+    total = 0;
+    auto ensureRoom = [&] {
+        if (buffer.size() < total + step) buffer.resize(total + step);
+    };
+    if (deflated.empty()) {
+        ensureRoom();
+        return GzipError::Truncated;
+    }
+    z_stream* zs = state_->zs.get();
+    if (inflateReset(zs) != Z_OK) return GzipError::Corrupt;
+    zs->next_in = nullptr;  // what the last input left unread is not ours
+    zs->avail_in = 0;
+    const std::uint8_t* const end = deflated.data() + deflated.size();
+    const std::uint8_t* fed = deflated.data();
+    for (;;) {
+        Feed(zs, fed, end);
+        ensureRoom();
+        const std::size_t room = std::min<std::size_t>(buffer.size() - total, UINT_MAX);
+        zs->next_out = buffer.data() + total;
+        zs->avail_out = static_cast<uInt>(room);
+        const int rc = inflate(zs, Z_NO_FLUSH);
+        total += room - zs->avail_out;
+        if (total > maxBytes) return GzipError::TooLarge;
+        switch (rc) {
+        case Z_OK:
+            continue;
+        case Z_STREAM_END:
+            ensureRoom();  // the final read that finds the end needs its free step too
+            return zs->next_in == end && zs->avail_in == 0 && fed == end ? GzipError::None : GzipError::Corrupt;
+        case Z_BUF_ERROR:
+            if (zs->avail_in == 0 && fed == end) return GzipError::Truncated;
+            continue;
+        default:
+            return GzipError::Corrupt;
+        }
+    }
 }
 
 }  // namespace Corvel

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,28 @@ public:
     // Inflates raw deflate data.
     static GzipResult InflateRaw(std::span<const std::uint8_t> deflated,
                                  std::size_t maxBytes = DEFAULT_MAX_INFLATED_BYTES);
+};
+
+// A raw deflate inflater kept across messages: its zlib state is set up once and reset for each
+// input, and the output goes into the caller's buffer, so a steady stream of messages allocates
+// nothing. Not synchronised: one Inflate at a time.
+class RawInflater {
+public:
+    RawInflater();
+    ~RawInflater();
+    RawInflater(const RawInflater&) = delete;
+    RawInflater& operator=(const RawInflater&) = delete;
+
+    // Inflates `deflated` (exactly one stream) into `buffer` from index 0. The buffer is grown to
+    // exactly `total + step` bytes whenever fewer than `step` bytes are free after the `total` bytes
+    // written so far, and never shrunk, so it ends at least `step` bytes longer than the data.
+    // `total` is the inflated length; more than `maxBytes` is TooLarge.
+    GzipError Inflate(std::span<const std::uint8_t> deflated, std::vector<std::uint8_t>& buffer, std::size_t& total,
+                      std::size_t maxBytes, std::size_t step);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace Corvel

@@ -74,7 +74,7 @@ bool ManualClock::SleepUntil(TimePoint deadline, const CancellationToken& token)
     return !cancelled;
 }
 
-void ManualClock::Advance(Duration d) {
+void ManualClock::Advance(std::chrono::steady_clock::duration d) {
     std::lock_guard lock(mutex_);
     now_ += d;
     changed_.notify_all();

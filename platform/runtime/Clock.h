@@ -61,7 +61,8 @@ public:
     std::chrono::system_clock::time_point UtcNow() const override;
     bool SleepUntil(TimePoint deadline, const CancellationToken& token) override;
 
-    void Advance(Duration d);
+    // Any steady-clock step, a fraction of a millisecond included.
+    void Advance(std::chrono::steady_clock::duration d);
     void SetUtc(std::chrono::system_clock::time_point utc);
 
     // Number of threads parked in SleepUntil on a deadline still in the future (a thread whose

@@ -25,6 +25,16 @@ public:
         if (it == items_.end()) return std::nullopt;
         return it->second;
     }
+    // Calls fn(value) under the map's lock when k is present; false when it is not. fn must not
+    // touch the map.
+    template <class Fn>
+    bool TryUpdate(const K& k, Fn&& fn) {
+        std::lock_guard lock(mutex_);
+        auto it = items_.find(k);
+        if (it == items_.end()) return false;
+        fn(it->second);
+        return true;
+    }
     std::optional<V> TryRemove(const K& k) {
         std::lock_guard lock(mutex_);
         auto it = items_.find(k);
