@@ -24,8 +24,6 @@ constexpr Color kClose{0.55f, 0.57f, 0.62f, 1};
 constexpr Color kFacebook{0.23f, 0.35f, 0.6f, 1};
 constexpr Color kLight{0.98f, 0.98f, 0.98f, 1};
 
-RectTransform& Rect(GameObject& o) { return *o.GetComponent<RectTransform>(); }
-
 GameObject& Element(const char* name, GameObject& parent, Vector2 position, Vector2 size) {
     auto& o = GameObject::Create(name, &parent);
     o.AddComponent<RectTransform>().AnchorAt({0.5f, 0.5f}, position, size);
