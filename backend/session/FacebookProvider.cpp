@@ -2,6 +2,7 @@
 
 #include "backend/record/DebugLogger.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/PercentEncoding.h"
 
 #include <mutex>
 
@@ -18,24 +19,6 @@ std::mutex& PictureHostLock() {
 std::string& PictureHostValue() {
     static std::string value;
     return value;
-}
-
-// Every byte but the unreserved ones as %XX, so that an id cannot change the address's path or query.
-std::string PercentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
 }
 
 }  // namespace

@@ -2,27 +2,13 @@
 
 #include "game/app/LocaleManager.h"
 #include "game/services/AnalyticCore.h"
+#include "platform/net/PercentEncoding.h"
 #include "platform/runtime/EngineLog.h"
 #include "platform/sdk/ReviewPrompt.h"
 
 using Corvel::Utils::LocaleManager;
 
-std::string RateAppController::EscapeUriData(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
-}
+std::string RateAppController::EscapeUriData(const std::string& text) { return Corvel::PercentEncode(text); }
 
 void RateAppController::ShowRateAppDialog() {
     Corvel::EngineLog::Log("[RateAppController] ShowRateAppDialog");
