@@ -32,7 +32,7 @@ std::atomic<std::int64_t> g_current{0};
 std::atomic<std::int64_t> g_peak{0};
 std::atomic<std::int64_t> g_allocations{0};
 
-void Added(void* p) {
+[[maybe_unused]] void Added(void* p) {
     if (!p) return;
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     const auto now = g_current.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
@@ -42,7 +42,7 @@ void Added(void* p) {
     }
 }
 
-void Removed(void* p) {
+[[maybe_unused]] void Removed(void* p) {
     if (p) g_current.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
 }
 
