@@ -8,10 +8,12 @@ bash scripts/install-deps.sh
 # The include direction first: a layering fault fails at once, before the long build.
 bash scripts/check-includes.sh
 rm -f build/asan/ctest.log build/tsan/ctest.log
-jobs=$(nproc)
+# CORVEL_JOBS caps the parallel jobs where several builds share one machine.
+jobs=${CORVEL_JOBS:-$(nproc)}
 # No optimisation and line tables only: the sanitizer builds compile several times faster that way
-# (the WebSocket code is template-heavy), and the tests are bound by I/O, not by CPU.
-build_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1")
+# (the WebSocket code is template-heavy), and the tests are bound by I/O, not by CPU. The debug
+# sections are compressed (-gz): the builds take a third of the disk.
+build_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1 -gz")
 
 cmake -S . -B build/asan "${build_flags[@]}" -DCORVEL_SANITIZE=address >/dev/null
 cmake --build build/asan -j "$jobs"
