@@ -24,6 +24,7 @@ public:
     Corvel::GameObject* Container() const override { return nullptr; }
     std::shared_ptr<Level> CurrentLevelData() const override { return level; }
     void ShowMark(int shapeIndex) override {}
+    void ShowHint(int zoneIndex) override {}
 
     bool Complete() const;
 

@@ -29,10 +29,16 @@ public:
         OnAllHintUsed.RemoveOwner(owner);
         OnLevelStarted.RemoveOwner(owner);
         OnLevelComplete.RemoveOwner(owner);
+        OnLevelEnded.RemoveOwner(owner);
+        OnLevelReloaded.RemoveOwner(owner);
+        OnLevelExit.RemoveOwner(owner);
     }
 
     Corvel::Event<int> OnHintSet;  // the hinted zone's index
     Corvel::Event<> OnAllHintUsed;
     Corvel::Event<> OnLevelStarted;
     Corvel::Event<> OnLevelComplete;
+    Corvel::Event<bool> OnLevelEnded;  // startNextLevel
+    Corvel::Event<> OnLevelReloaded;
+    Corvel::Event<> OnLevelExit;
 };

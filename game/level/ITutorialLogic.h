@@ -4,6 +4,7 @@
 class ITutorialLogic {
 public:
     virtual ~ITutorialLogic() = default;
+    virtual bool InTutorial() const = 0;  // the first-level tutorial is running
     virtual bool InZoom() const = 0;  // the zoom step is on screen
     virtual bool InTap() const = 0;   // the tap step is on screen
     // The player tapped or pinched: ends the zoom step, if one shows.

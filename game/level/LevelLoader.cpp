@@ -242,3 +242,14 @@ void LevelLoader::CompleteLevel() {
         Services().PushData("trueLevel", InternalLevel + 1);
     }
 }
+
+void LevelLoader::OnShutterHided() {}
+
+void LevelLoader::CastFacebookPopup() {}
+
+void LevelLoader::HandleOnLevelEnded(bool startNextLevel) {
+    if (startNextLevel) CastShutter();
+}
+
+// The start poll restarts the current level from its record in levelsData.
+void LevelLoader::HandleOnLevelReloaded() { inLoad = true; }

@@ -66,6 +66,8 @@ public:
     void CastShutter();
     void OnShutterShowed();
     void HideShutter();
+    void OnShutterHided();     // the shutter opened on a level
+    void CastFacebookPopup();  // the shutter opened on the menu
     void CompleteLevel();
     void RetryLoadData();
     void OnLevelCountUpdated(int newImagesCount);
@@ -76,6 +78,9 @@ public:
     void HandleOnLoadComplete(LevelDataLoader* sender, LevelDataPtr data);
     void HandleOnLoadFailed(LevelDataLoader* sender, LevelDataLoader::LoadFailData data);
     void HandleOnWebLoading(LevelDataLoader* sender, int fileNumber);
+    // The level controller's OnLevelEnded, and its OnLevelReloaded.
+    void HandleOnLevelEnded(bool startNextLevel);
+    void HandleOnLevelReloaded();
 
     // The disconnect popup's buttons.
     void OnConnectButtonPressed();

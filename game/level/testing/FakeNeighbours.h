@@ -30,13 +30,15 @@ struct FakeMarks : Corvel::Component, IMarksController {
     explicit FakeMarks(Trace* t) : trace(t) {}
     Trace* trace;
     void ShowMark(int shapeIndex) override { trace->push_back("ShowMark " + std::to_string(shapeIndex)); }
+    void ShowHint(int zoneIndex) override { trace->push_back("ShowHint " + std::to_string(zoneIndex)); }
 };
 
 struct FakeTutorial : Corvel::Component, ITutorialLogic {
     explicit FakeTutorial(Trace* t) : trace(t) {}
     Trace* trace;
-    bool inZoom = false, inTap = false;
+    bool inTutorial = false, inZoom = false, inTap = false;
     int removeZoomCalls = 0;
+    bool InTutorial() const override { return inTutorial; }
     bool InZoom() const override { return inZoom; }
     bool InTap() const override { return inTap; }
     void RemoveZoom() override { ++removeZoomCalls; }
