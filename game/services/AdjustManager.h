@@ -5,6 +5,8 @@
 #include "platform/engine/Component.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class AdjustManager : public Corvel::Component {
 public:
@@ -22,4 +24,7 @@ public:
 
     // One attribution event with that token and no purchase receipt.
     static void TrackEvent(const std::string& eventToken);
+    // The same with callback parameters, in the order given.
+    static void TrackEvent(const std::string& eventToken,
+                           const std::vector<std::pair<std::string, std::string>>& callbackParameters);
 };

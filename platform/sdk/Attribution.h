@@ -14,6 +14,8 @@
 
 namespace Corvel::Sdk {
 
+using CallbackParameters = std::vector<std::pair<std::string, std::string>>;
+
 struct AttributionAdRevenue {
     std::string source;  // the mediation SDK's identifier
     double revenue = 0;
@@ -21,7 +23,7 @@ struct AttributionAdRevenue {
     std::string adRevenueNetwork;
     std::string adRevenueUnit;
     std::string adRevenuePlacement;
-    std::vector<std::pair<std::string, std::string>> callbackParameters;  // in the order added
+    CallbackParameters callbackParameters;  // in the order added
 };
 
 class Attribution {
@@ -30,6 +32,8 @@ public:
 
     virtual void Start(const std::string& appToken) = 0;
     virtual void TrackEvent(const std::string& eventToken) = 0;
+    // An event with callback parameters (in the order given).
+    virtual void TrackEvent(const std::string& eventToken, const CallbackParameters& parameters) = 0;
     virtual void TrackAdRevenue(const AttributionAdRevenue& record) = 0;
 
     static std::shared_ptr<Attribution> Shared();
@@ -41,10 +45,12 @@ class LoggingAttribution : public Attribution {
 public:
     void Start(const std::string& appToken) override;
     void TrackEvent(const std::string& eventToken) override;
+    void TrackEvent(const std::string& eventToken, const CallbackParameters& parameters) override;
     void TrackAdRevenue(const AttributionAdRevenue& record) override;
 };
 
 // The test fake: "attribution.start(...)", "attribution.trackEvent("tok")",
+// "attribution.trackEvent("tok", "k=v; ...")",
 // "attribution.trackAdRevenue("source", 0.5, "USD", "network", "unit", "placement", "k=v; ...")".
 class Recorder;
 class RecordingAttribution : public Attribution {
@@ -54,6 +60,7 @@ public:
 
     void Start(const std::string& appToken) override;
     void TrackEvent(const std::string& eventToken) override;
+    void TrackEvent(const std::string& eventToken, const CallbackParameters& parameters) override;
     void TrackAdRevenue(const AttributionAdRevenue& record) override;
 
 private:
