@@ -21,6 +21,15 @@ protected:
     }
 };
 
+// Distance inside the outline of a rounded square of `size` with corners of `r`, at the centre of
+// pixel (x, y) (negative outside).
+float InsideRounded(int x, int y, int size, float r) {
+    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+    const float cx = std::clamp(px, r, static_cast<float>(size) - r);
+    const float cy = std::clamp(py, r, static_cast<float>(size) - r);
+    return r - std::hypot(px - cx, py - cy);
+}
+
 }  // namespace
 
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineShade) {
@@ -28,11 +37,7 @@ Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineS
     const float r = static_cast<float>(radius);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            // Distance outside the rounded outline (negative inside), at the pixel's centre.
-            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            const float cx = std::clamp(px, r, static_cast<float>(size) - r);
-            const float cy = std::clamp(py, r, static_cast<float>(size) - r);
-            const float inside = r - std::hypot(px - cx, py - cy);
+            const float inside = InsideRounded(x, y, size, r);
             const float coverage = std::clamp(inside + 0.5f, 0.0f, 1.0f);
             const float shade = outline > 0 && inside < static_cast<float>(outline) ? outlineShade : 1.0f;
             auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
@@ -44,6 +49,22 @@ Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineS
     sprite->width = sprite->height = size;
     sprite->rgba = pixels;
     sprite->border = {r, r, r, r};
+    return sprite;
+}
+
+Corvel::SpritePtr Ring(int size, int thickness) {
+    auto sprite = std::make_shared<Corvel::Sprite>(*RoundedPanel(size, size / 2 - 1));
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(*sprite->rgba);
+    const float r = static_cast<float>(size / 2 - 1), band = static_cast<float>(thickness);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float inside = InsideRounded(x, y, size, r);
+            // Covered within the outer edge and no deeper than the band.
+            const float coverage = std::clamp(inside + 0.5f, 0.0f, 1.0f) * std::clamp(band - inside + 0.5f, 0.0f, 1.0f);
+            (*pixels)[static_cast<std::size_t>((y * size + x) * 4 + 3)] = static_cast<std::uint8_t>(std::lround(255 * coverage));
+        }
+    sprite->name = "ring";
+    sprite->rgba = pixels;
     return sprite;
 }
 

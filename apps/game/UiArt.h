@@ -12,6 +12,11 @@ namespace UiArt {
 // an outline of `outline` pixels in `outlineShade` (0..1 of white); tinted by the image colour.
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline = 0, float outlineShade = 1);
 
+// The outline alone of a rounded square of `size` pixels: a band `thickness` wide inside its edge
+// (corners of radius size / 2 - 1), anti-aliased on both sides, transparent inside; for sliced
+// images (its corners as the sprite border).
+Corvel::SpritePtr Ring(int size, int thickness);
+
 // A burst of square particles that fades and then removes its object.
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed);
 
