@@ -6,10 +6,9 @@
 //   corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH] [--accelerated]
 
 #include "apps/frontend/FrontEnd.h"
+#include "apps/game/GameServices.h"
 #include "apps/game/LevelView.h"
 #include "game/level/LevelTuning.h"
-#include "game/services/RewardedAd.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/EngineLog.h"
 
@@ -78,9 +77,7 @@ int main(int argc, char** argv) {
         std::cerr << "corvel-game: " << error << std::endl;
         return 1;
     }
-    // The rewarded advertisement (the program's ad service stand-in answers as a working one).
-    auto& services = engine.CreateObject("Services");
-    services.AddComponent<RewardedAd>().Init();
+    GameServices::Add(engine);
     LevelView::Build(engine);
     const bool window = !options.screenshotFolder;
     const int code = front.Run();

@@ -53,9 +53,10 @@ Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineS
 }
 
 Corvel::SpritePtr Ring(int size, int thickness) {
-    auto sprite = std::make_shared<Corvel::Sprite>(*RoundedPanel(size, size / 2 - 1));
+    const int radius = std::min(2 * thickness, size / 2 - 1);
+    auto sprite = std::make_shared<Corvel::Sprite>(*RoundedPanel(size, radius));
     auto pixels = std::make_shared<std::vector<std::uint8_t>>(*sprite->rgba);
-    const float r = static_cast<float>(size / 2 - 1), band = static_cast<float>(thickness);
+    const float r = static_cast<float>(radius), band = static_cast<float>(thickness);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float inside = InsideRounded(x, y, size, r);

@@ -13,7 +13,7 @@ namespace UiArt {
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline = 0, float outlineShade = 1);
 
 // The outline alone of a rounded square of `size` pixels: a band `thickness` wide inside its edge
-// (corners of radius size / 2 - 1), anti-aliased on both sides, transparent inside; for sliced
+// (corners of radius 2 x thickness), anti-aliased on both sides, transparent inside; for sliced
 // images (its corners as the sprite border).
 Corvel::SpritePtr Ring(int size, int thickness);
 
