@@ -22,6 +22,7 @@
 #include "platform/engine/Preferences.h"
 #include "platform/runtime/EngineLog.h"
 #include "platform/sdk/AdMediation.h"
+#include "platform/sdk/ProductAnalytics.h"
 #include "platform/ui/PopupManager.h"
 
 #include <cmath>
@@ -181,6 +182,7 @@ void LevelController::StartLevel() {
                                                            {"hash_id", hash},
                                                            {"in_game_time", std::to_string(TestLogic::InGameTime)}});
     if (auto* analytics = AnalyticCore::Instance()) analytics->CastLevelStart("BASIC", InternalLevel() + 1, 0, ShapeCount());
+    Corvel::Sdk::ProductAnalytics::Shared()->AddUserPropertyInt("gamesPlayed", 1);
 
     engine().GetDevice().SetSleepTimeout(Corvel::Device::kNeverSleep);
     inExitInMenu = false;

@@ -18,6 +18,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Preferences.h"
 #include "platform/runtime/EngineLog.h"
+#include "platform/sdk/ProductAnalytics.h"
 #include "platform/ui/PopupManager.h"
 
 using Corvel::EngineLog;
@@ -56,6 +57,7 @@ Corvel::Routine LevelController::CompleteLevel() {
     isAllHinted = true;
     completeProtection = true;
     LevelFinishReport("WIN");
+    Corvel::Sdk::ProductAnalytics::Shared()->AddUserPropertyInt("gamesWon", 1);
     if (const auto& action = BrivoApi::Action()) action->GameFinish(1, nullptr);
     co_await Corvel::WaitRealSeconds(COMPLETE_STEP_SECONDS);
 

@@ -52,6 +52,7 @@ TEST_F(LevelWinTest, CompletionStepsGoOnInRealTimeWhileGameTimeStandsStill) {
     EXPECT_TRUE(controller->completeProtection);
     EXPECT_TRUE(controller->isAllHinted);
     EXPECT_EQ(Reports("result=win"), 1);
+    EXPECT_EQ(world_.log().Count("addUserProperty gamesWon += 1"), 1u);
     EXPECT_TRUE(controller->InLevel()) << "the second step comes 0.1 s later";
 
     world_.Advance(0.12);

@@ -59,6 +59,7 @@ TEST_F(LevelSessionTest, StartSetsTheClockTheLayoutAndTheCounters) {
     EXPECT_EQ(world_.device().SleepTimeout(), Device::kNeverSleep);
     ASSERT_FALSE(Attribution().empty());
     EXPECT_EQ(Attribution().front(), "attribution.trackEvent(\"lvst8x\", \"level_id=3; hash_id=; in_game_time=0\")");
+    EXPECT_EQ(world_.log().Count("addUserProperty gamesPlayed += 1"), 1u);
 
     Start(Squares(5));
     EXPECT_EQ(controller->Container(), controller->containers[0].Get());

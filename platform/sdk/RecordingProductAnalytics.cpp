@@ -1,5 +1,8 @@
 #include "platform/sdk/RecordingProductAnalytics.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace Corvel::Sdk {
 
 RecordingProductAnalytics::RecordingProductAnalytics(std::shared_ptr<Recorder> recorder, std::string service)
@@ -51,6 +54,23 @@ void RecordingProductAnalytics::SetUserPropertyText(const std::string& name, con
 
 void RecordingProductAnalytics::SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) {
     Set(name, RecordedValue::IntList(values));
+}
+
+void RecordingProductAnalytics::AddUserPropertyInt(const std::string& name, int amount) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = last_.find(name);
+        long long sum = amount;
+        if (it != last_.end()) {
+            try {
+                sum += std::stoll(it->second);
+            } catch (const std::exception&) {
+                // A property that held no number starts again from the amount.
+            }
+        }
+        last_[name] = RecordedValue::Int(sum);
+    }
+    recorder_->Record(service_, "addUserProperty", {name, RecordedValue::Int(amount)});
 }
 
 void RecordingProductAnalytics::Set(const std::string& name, std::string value) {
