@@ -313,63 +313,57 @@ Corvel::Routine LevelController::DestroyAfter(GameObject* object, double realSec
     if (auto* o = target.Get()) GameObject::Destroy(o);
 }
 
-void LevelController::CastPolicyPopup() {
-    auto* analytics = AnalyticCore::Instance();
-    if (analytics) analytics->CastPolicyShown();
-    auto* popup = policyPopupTemplate.Instantiate();
+Corvel::Popup* LevelController::CastHoldingPopup(const Corvel::PopupTemplate& popupTemplate, const char* what,
+                                                 std::function<void(LevelController&)> first,
+                                                 std::function<void(LevelController&)> second) {
+    auto* popup = popupTemplate.Instantiate();
     if (!popup) {
-        EngineLog::Error("LevelController: no terms popup to show");
-        return;
+        EngineLog::Error(std::string("LevelController: no ") + what + " to show");
+        return nullptr;
     }
-    policyPopup = popup;
     Corvel::Ref<LevelController> self = this;
     Corvel::Ref<Corvel::Popup> shown = popup;
-    if (auto* rules = popup->GetButton(0))
-        rules->onClick.AddListener([self] {
-            auto* c = self.Get();
-            if (!c) return;
-            if (auto* a = AnalyticCore::Instance()) a->CastPolicyInteract("rules");
-            c->engine().GetDevice().OpenUrl(c->termsUrl);
+    if (auto* button = popup->GetButton(0))
+        button->onClick.AddListener([self, first] {
+            if (auto* c = self.Get()) first(*c);
         });
-    if (auto* approve = popup->GetButton(1))
-        approve->onClick.AddListener([self, shown] {
+    if (auto* button = popup->GetButton(1))
+        button->onClick.AddListener([self, shown, second] {
             auto* c = self.Get();
             if (!c) return;
-            if (auto* a = AnalyticCore::Instance()) a->CastPolicyInteract("approve");
             if (auto* p = shown.Get()) p->Hide();
             c->ResumeLevel();
-            c->SetPref(POLICY_KEY, 1);
-            c->engine().Prefs().Save();
-            Corvel::Sdk::AdMediation::Shared()->SetHasUserConsent(true);
+            second(*c);
         });
     popup->Show();
     inLevel_ = false;
+    return popup;
+}
+
+void LevelController::CastPolicyPopup() {
+    if (auto* analytics = AnalyticCore::Instance()) analytics->CastPolicyShown();
+    policyPopup = CastHoldingPopup(
+        policyPopupTemplate, "terms popup",
+        [](LevelController& c) {
+            if (auto* a = AnalyticCore::Instance()) a->CastPolicyInteract("rules");
+            c.engine().GetDevice().OpenUrl(c.termsUrl);
+        },
+        [](LevelController& c) {
+            if (auto* a = AnalyticCore::Instance()) a->CastPolicyInteract("approve");
+            c.SetPref(POLICY_KEY, 1);
+            c.engine().Prefs().Save();
+            Corvel::Sdk::AdMediation::Shared()->SetHasUserConsent(true);
+        });
 }
 
 void LevelController::CastPurchasePopup() {
     if (auto* analytics = AnalyticCore::Instance()) analytics->CastWindowShown("purchasePopup");
-    auto* popup = purchasePopupTemplate.Instantiate();
-    if (!popup) {
-        EngineLog::Error("LevelController: no remove-ads popup to show");
-        return;
-    }
-    purchasePopup = popup;
-    Corvel::Ref<LevelController> self = this;
-    Corvel::Ref<Corvel::Popup> shown = popup;
-    if (auto* buy = popup->GetButton(0))
-        buy->onClick.AddListener([] {
+    purchasePopup = CastHoldingPopup(
+        purchasePopupTemplate, "remove-ads popup",
+        [](LevelController&) {
             if (auto& purchase = Services().BuyProduct) purchase(REMOVE_ADS_PRODUCT, "WindowRemoveAds");
-        });
-    if (auto* decline = popup->GetButton(1))
-        decline->onClick.AddListener([self, shown] {
-            auto* c = self.Get();
-            if (!c) return;
-            if (auto* p = shown.Get()) p->Hide();
-            c->ResumeLevel();
-            c->SetPref(PURCHASE_DECLINED_KEY, 1);
-        });
-    popup->Show();
-    inLevel_ = false;
+        },
+        [](LevelController& c) { c.SetPref(PURCHASE_DECLINED_KEY, 1); });
 }
 
 void LevelController::SetPref(const std::string& key, int value) {

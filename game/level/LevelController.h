@@ -221,6 +221,11 @@ private:
     void OnLevelLoaded();
     void PopupWork();
     Corvel::Vector2 ConvertPosForTapTutorial(const Shape& shape);
+    // A start popup that holds the level: its first button (counting inactive ones) runs `first`;
+    // its second hides it, lets the level run again and runs `second`. nullptr when none is made.
+    Corvel::Popup* CastHoldingPopup(const Corvel::PopupTemplate& popupTemplate, const char* what,
+                                    std::function<void(LevelController&)> first,
+                                    std::function<void(LevelController&)> second);
     void CastPolicyPopup();
     void CastPurchasePopup();
     void OnShutterShowAnimEnd();

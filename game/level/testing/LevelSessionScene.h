@@ -42,8 +42,7 @@ protected:
         for (const char* name : {"TipPopup", "PopupShop", "VIPPopup", "WheelPopup", "OfferPopup", "TournamentStartPopup"})
             popups.Register(name, [](Popup& p) { p.showDuration = p.hideDuration = 0; });
 
-        loaderObject = &engine.CreateObject("LevelLoader");
-        loader = &loaderObject->AddComponent<LevelLoader>();
+        loader = &engine.CreateObject("LevelLoader").AddComponent<LevelLoader>();
         loader->shutterPopupTemplate = PopupTemplate("Shutter", [](Popup& p) { p.showDuration = p.hideDuration = 0; });
         marks = &engine.CreateObject("Marks").AddComponent<FakeMarks>(&trace);
         tutorial = &engine.CreateObject("Tutorial").AddComponent<FakeTutorial>(&trace);
@@ -150,7 +149,6 @@ protected:
     std::map<std::string, bool> switches;
     std::map<std::string, int> numbers;
     Trace trace;
-    GameObject* loaderObject = nullptr;
     LevelLoader* loader = nullptr;
     FakeMarks* marks = nullptr;
     FakeTutorial* tutorial = nullptr;
