@@ -204,4 +204,52 @@ TEST_F(LevelSessionTest, ExitToTheStartScreenThroughTheShutter) {
     EXPECT_FALSE(controller->inExitInMenu);
 }
 
+TEST_F(LevelSessionTest, TheHintPromptComesAfterItsTimeoutAndUnderTwentySecondsButNotWithoutAds) {
+    numbers["hint_timeout"] = 5;
+    switches["hint_arrow"] = true;
+    Start(Squares(5));
+    world_.Advance(4.9);
+    EXPECT_FALSE(controller->tipArrow->ActiveSelf());
+    world_.Advance(0.2);
+    EXPECT_TRUE(controller->tipArrow->ActiveSelf());
+    Find(0);  // a find hides it and starts the wait again
+    EXPECT_FALSE(controller->tipArrow->ActiveSelf());
+    world_.Advance(4.9);
+    EXPECT_FALSE(controller->tipArrow->ActiveSelf());
+
+    numbers["hint_timeout"] = 0;
+    Start(Squares(5));
+    controller->timeRemaining = 20.5f;
+    world_.Advance(0.4);
+    EXPECT_FALSE(controller->tipArrow->ActiveSelf());
+    world_.Advance(0.2);
+    EXPECT_TRUE(controller->tipArrow->ActiveSelf()) << "under 20 s left";
+
+    world_.prefs().SetInt(LevelController::NO_ADS_KEY, 1);
+    Start(Squares(5));
+    controller->timeRemaining = 10;
+    world_.Advance(0.5);
+    EXPECT_FALSE(controller->tipArrow->ActiveSelf());
+}
+
+TEST_F(LevelSessionTest, WithInstantAdsTheHintButtonFollowsTheAdAndTheWallet) {
+    switches["instant_ad_show"] = true;
+    Start(Squares(2));
+    Wallet().Set(0);
+    world_.Advance(1.1);
+    EXPECT_FALSE(hint->IsInteractable()) << "no ad and no coin";
+    ads_->SetReady(Sdk::AdFormat::Rewarded, true);
+    world_.Advance(1.1);
+    EXPECT_TRUE(hint->IsInteractable());
+    ads_->SetReady(Sdk::AdFormat::Rewarded, false);
+    Wallet().Set(1);
+    world_.Advance(1.1);
+    EXPECT_TRUE(hint->IsInteractable()) << "a coin is enough";
+    Wallet().Set(5);
+    Send("OnHintBtClick");
+    Send("OnHintBtClick");
+    world_.Advance(1.1);
+    EXPECT_FALSE(hint->IsInteractable()) << "every zone is hinted";
+}
+
 }  // namespace
