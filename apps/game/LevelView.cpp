@@ -222,7 +222,7 @@ LevelView LevelView::Build(Engine& engine) {
     auto& start = Element("StartScreen", canvasObject);
     RectOf(start).StretchToParent();
     start.AddComponent<Image>().color = kBackground;
-    auto& name = UiWidgets::Label("Name", start, "Find the differences", {0, 300}, {1000, 200}, kText, 90);
+    auto& name = UiWidgets::Label("Name", start, "Find the differences", {0, 300}, {1000, 200}, kText, 80);
     name.fontStyle = FontStyle::Bold;
     view.playButton = &UiWidgets::CaptionButton("Play", start, "Play", {0, -100}, {520, 170}, UiWidgets::kGreen);
 
