@@ -3,6 +3,7 @@
 #include "apps/game/TimedShow.h"
 #include "apps/game/UiArt.h"
 #include "apps/game/UiWidgets.h"
+#include "apps/game/ViewParts.h"
 #include "platform/engine/Animator.h"
 #include "game/level/CameraRender.h"
 #include "game/level/LevelTuning.h"
@@ -71,23 +72,23 @@ void DockAlongEdge(RectTransform& rect, float edge, float height, float sideInse
 // A row of `count` counter slots: each a dark dot (child 0 the found indicator, with an Animator;
 // child 1 the particle force field).
 GameObject& Slots(const char* name, GameObject& parent, int count) {
-    auto& row = UiWidgets::Element(name, parent, {0, kSlotsY}, {kSlotStep * LevelView::MAX_SLOTS, kSlotSize});
+    auto& row = ViewParts::Element(name, parent, {0.5f, 0.5f}, {0, kSlotsY}, {kSlotStep * LevelView::MAX_SLOTS, kSlotSize});
     const auto dot = UiArt::RoundedPanel(64, 31);
     for (int i = 0; i < count; ++i) {
         const float x = (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * kSlotStep;
-        auto& slot = UiWidgets::Element("Slot", row, {x, 0}, {kSlotSize, kSlotSize});
+        auto& slot = ViewParts::Element("Slot", row, {0.5f, 0.5f}, {x, 0}, {kSlotSize, kSlotSize});
         auto& back = slot.AddComponent<Image>();
         back.sprite = dot;
         back.color = kSlot;
         back.raycastTarget = false;
-        auto& found = UiWidgets::Element("Found", slot, {0, 0}, {kSlotSize - 12, kSlotSize - 12});
+        auto& found = ViewParts::Element("Found", slot, {0.5f, 0.5f}, {0, 0}, {kSlotSize - 12, kSlotSize - 12});
         auto& mark = found.AddComponent<Image>();
         mark.sprite = dot;
         mark.color = kFound;
         mark.raycastTarget = false;
         found.AddComponent<Animator>().SetEnabled(false);
         found.SetActive(false);
-        UiWidgets::Element("Field", slot, {0, 0}, {0, 0});
+        ViewParts::Element("Field", slot, {0.5f, 0.5f}, {0, 0}, {0, 0});
     }
     return row;
 }
@@ -95,14 +96,14 @@ GameObject& Slots(const char* name, GameObject& parent, int count) {
 // The completion animation: "Well done!" over the pictures and one star per zone; its end sends
 // "DoneAnimEnd".
 GameObject& DoneAnimation(const char* name, GameObject& parent, int zones) {
-    auto& o = UiWidgets::Element(name, parent, {0, LevelView::VIEW_CENTRE_Y}, {900, 300});
-    UiWidgets::Panel("Banner", o, {0, 0}, {900, 260}, {0.1f, 0.13f, 0.2f, 0.85f}).raycastTarget = false;
-    auto& text = UiWidgets::Label("Text", o, "Well done!", {0, 40}, {880, 140}, UiWidgets::kGold, 96);
+    auto& o = ViewParts::Element(name, parent, {0.5f, 0.5f}, {0, LevelView::VIEW_CENTRE_Y}, {900, 300});
+    ViewParts::Panel("Banner", o, {0, 0}, {900, 260}, {0.1f, 0.13f, 0.2f, 0.85f}).raycastTarget = false;
+    auto& text = ViewParts::Label("Text", o, "Well done!", {0, 40}, {880, 140}, 96, UiWidgets::kGold);
     text.fontStyle = FontStyle::Bold;
     const auto star = UiArt::RoundedPanel(64, 31);
     for (int i = 0; i < zones; ++i) {
         const float x = (static_cast<float>(i) - static_cast<float>(zones - 1) / 2) * 64;
-        auto& s = UiWidgets::Element("Zone", o, {x, -70}, {44, 44}).AddComponent<Image>();
+        auto& s = ViewParts::Element("Zone", o, {0.5f, 0.5f}, {x, -70}, {44, 44}).AddComponent<Image>();
         s.sprite = star;
         s.color = kFound;
         s.raycastTarget = false;
@@ -167,7 +168,7 @@ LevelView LevelView::Build(Engine& engine) {
     time.fontStyle = FontStyle::Bold;
     RectOf(time.gameObject()).StretchToParent();
     RectOf(time.gameObject()).right = 50;
-    auto& penalty = UiWidgets::Label("Penalty", play, "-30 s", {380, 620}, {260, 90}, kPenalty, 56);
+    auto& penalty = ViewParts::Label("Penalty", play, "-30 s", {380, 620}, {260, 90}, 56, kPenalty);
     penalty.fontStyle = FontStyle::Bold;
     penalty.gameObject().AddComponent<TimedShow>().seconds = 1.0;
     penalty.gameObject().SetActive(false);
@@ -213,8 +214,8 @@ LevelView LevelView::Build(Engine& engine) {
     RectOf(hint.gameObject()).right = 420;
     auto& hintButton = UiWidgets::CaptionButton("HintButton", play, "Hint", {330, -860}, {300, 130}, UiWidgets::kBlue);
     auto& price = UiWidgets::Badge(hintButton.gameObject(), "1", {140, 55}, UiWidgets::kGold);
-    auto& arrow = UiWidgets::Panel("TipArrow", play, {120, -860}, {100, 100}, UiWidgets::kGold).gameObject();
-    UiWidgets::Label("Arrow", arrow, ">", {0, 0}, {100, 100}, UiWidgets::kDark, 72);
+    auto& arrow = ViewParts::Panel("TipArrow", play, {120, -860}, {100, 100}, UiWidgets::kGold).gameObject();
+    ViewParts::Label("Arrow", arrow, ">", {0, 0}, {100, 100}, 72, UiWidgets::kDark);
     arrow.SetActive(false);
     view.hintButton = &hintButton;
 
@@ -222,7 +223,7 @@ LevelView LevelView::Build(Engine& engine) {
     auto& start = Element("StartScreen", canvasObject);
     RectOf(start).StretchToParent();
     start.AddComponent<Image>().color = kBackground;
-    auto& name = UiWidgets::Label("Name", start, "Find the differences", {0, 300}, {1000, 200}, kText, 80);
+    auto& name = ViewParts::Label("Name", start, "Find the differences", {0, 300}, {1000, 200}, 80, kText);
     name.fontStyle = FontStyle::Bold;
     view.playButton = &UiWidgets::CaptionButton("Play", start, "Play", {0, -100}, {520, 170}, UiWidgets::kGreen);
 

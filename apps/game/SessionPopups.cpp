@@ -1,6 +1,7 @@
 #include "apps/game/SessionPopups.h"
 
 #include "apps/game/UiWidgets.h"
+#include "apps/game/ViewParts.h"
 #include "game/level/WinPopup.h"
 #include "platform/ui/GameEvents.h"
 #include "platform/ui/RectTransform.h"
@@ -28,14 +29,14 @@ PopupTemplate Win() {
     return PopupTemplate("WinPopup", [](Popup& p) {
         p.showEndEvent = "WinCanvasShowned";
         auto& win = p.gameObject().AddComponent<WinPopup>();
-        Fill("Dim", p.gameObject(), kDim);
+        ViewParts::Fill("Dim", p.gameObject(), kDim);
         auto& content = GameObject::Create("Content", &p.gameObject());
         auto& rect = content.AddComponent<RectTransform>();
         rect.StretchToParent();
         win.container = &rect;
-        auto& panel = Panel("Panel", content, {0, 60}, {900, 1100}, kPanel).gameObject();
-        Panel("Medal", panel, {0, 370}, {200, 200}, kGold);
-        win.levelText = &Label("LevelText", panel, "", {0, 180}, {840, 120}, kDark, 64);
+        auto& panel = ViewParts::Panel("Panel", content, {0, 60}, {900, 1100}, kPanel).gameObject();
+        ViewParts::Panel("Medal", panel, {0, 370}, {200, 200}, kGold);
+        win.levelText = &ViewParts::Label("LevelText", panel, "", {0, 180}, {840, 120}, 64, kDark);
         win.levelText->fontStyle = FontStyle::Bold;
         auto& next = CaptionButton("Next", panel, "Next level", {0, -100}, {640, 140}, kGreen);
         next.onClick.AddListener([] { GameEvents::SendEvent("OnNextLevelClick"); });
@@ -44,11 +45,11 @@ PopupTemplate Win() {
         Badge(coin.gameObject(), "AD", {250, 0}, kGold);
         win.buyHintButton = &coin;
         win.exitButton = &CaptionButton("Exit", panel, "Menu", {0, -430}, {640, 130}, kGrey);
-        auto& coins = Panel("Coins", panel, {0, 40}, {300, 100}, kDark).gameObject();
-        win.userCoinsText = &Label("Count", coins, "0", {0, 0}, {300, 100}, kGold, 56);
-        win.tipsCounter = &Label("Plus", panel, "+1", {220, 40}, {120, 100}, kGreen, 56).gameObject();
+        auto& coins = ViewParts::Panel("Coins", panel, {0, 40}, {300, 100}, kDark).gameObject();
+        win.userCoinsText = &ViewParts::Label("Count", coins, "0", {0, 0}, {300, 100}, 56, kGold);
+        win.tipsCounter = &ViewParts::Label("Plus", panel, "+1", {220, 40}, {120, 100}, 56, kGreen).gameObject();
         win.tipsCounter->SetActive(false);
-        win.rewardCoinsParticles = &Panel("Shine", coins, {0, 0}, {320, 120}, {1, 0.9f, 0.4f, 0.35f}).gameObject();
+        win.rewardCoinsParticles = &ViewParts::Panel("Shine", coins, {0, 0}, {320, 120}, {1, 0.9f, 0.4f, 0.35f}).gameObject();
     });
 }
 

@@ -12,6 +12,13 @@ namespace UiArt {
 // an outline of `outline` pixels in `outlineShade` (0..1 of white); tinted by the image colour.
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline = 0, float outlineShade = 1);
 
+// A coin of `size` pixels: a gold disc with a darker rim and an inner ring, its edge anti-aliased.
+Corvel::SpritePtr Coin(int size);
+
+// A white "play" triangle pointing right inside a `size` pixel square, on transparent ground;
+// tinted by the image colour.
+Corvel::SpritePtr PlayGlyph(int size);
+
 // The outline alone of a rounded square of `size` pixels: a band `thickness` wide inside its edge
 // (corners of radius 2 x thickness), anti-aliased on both sides, transparent inside; for sliced
 // images (its corners as the sprite border).

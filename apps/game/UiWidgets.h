@@ -1,7 +1,7 @@
 #pragma once
-// The small set of UI pieces the game's screens are made of, drawn with our own art: a placed
-// element, a fill, a label, a rounded panel, a captioned button and a dialog (a dimmed screen
-// with a panel, a message and buttons one under the other). Sizes are canvas units.
+// The controls the game's screens add to the pieces of ViewParts, drawn with our own art: a
+// captioned button, a badge and a dialog (a dimmed screen with a panel, a title and buttons one
+// under the other). Sizes are canvas units.
 
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
@@ -25,17 +25,6 @@ inline constexpr Corvel::Color kGold{0.98f, 0.76f, 0.22f, 1};
 inline constexpr Corvel::Color kBlue{0.24f, 0.47f, 0.85f, 1};
 inline constexpr Corvel::Color kRed{0.85f, 0.27f, 0.24f, 1};
 
-// An object with a RectTransform of `size` whose pivot (its centre) is `position` from the
-// parent's centre.
-Corvel::GameObject& Element(const std::string& name, Corvel::GameObject& parent, Corvel::Vector2 position,
-                            Corvel::Vector2 size);
-// An image stretched over the whole parent.
-Corvel::Image& Fill(const std::string& name, Corvel::GameObject& parent, Corvel::Color color);
-Corvel::Text& Label(const std::string& name, Corvel::GameObject& parent, std::string text, Corvel::Vector2 position,
-                    Corvel::Vector2 size, Corvel::Color color, float fontSize);
-// A rounded panel (sliced) of `color`.
-Corvel::Image& Panel(const std::string& name, Corvel::GameObject& parent, Corvel::Vector2 position,
-                     Corvel::Vector2 size, Corvel::Color color);
 // A rounded button with a centred caption (its child 0).
 Corvel::Button& CaptionButton(const std::string& name, Corvel::GameObject& parent, std::string caption,
                               Corvel::Vector2 position, Corvel::Vector2 size, Corvel::Color color);

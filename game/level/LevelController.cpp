@@ -182,7 +182,7 @@ void LevelController::StartLevel() {
                                                            {"hash_id", hash},
                                                            {"in_game_time", std::to_string(TestLogic::InGameTime)}});
     if (auto* analytics = AnalyticCore::Instance()) analytics->CastLevelStart("BASIC", InternalLevel() + 1, 0, ShapeCount());
-    Corvel::Sdk::ProductAnalytics::Shared()->AddUserPropertyInt("gamesPlayed", 1);
+    Corvel::Sdk::ProductAnalytics::Shared()->AddUserPropertyDouble("gamesPlayed", 1);
 
     engine().GetDevice().SetSleepTimeout(Corvel::Device::kNeverSleep);
     inExitInMenu = false;

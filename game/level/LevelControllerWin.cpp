@@ -57,7 +57,7 @@ Corvel::Routine LevelController::CompleteLevel() {
     isAllHinted = true;
     completeProtection = true;
     LevelFinishReport("WIN");
-    Corvel::Sdk::ProductAnalytics::Shared()->AddUserPropertyInt("gamesWon", 1);
+    Corvel::Sdk::ProductAnalytics::Shared()->AddUserPropertyDouble("gamesWon", 1);
     if (const auto& action = BrivoApi::Action()) action->GameFinish(1, nullptr);
     co_await Corvel::WaitRealSeconds(COMPLETE_STEP_SECONDS);
 

@@ -77,12 +77,12 @@ void LoggingProductAnalytics::SetUserPropertyText(const std::string& name, const
     LogProperty(name, RecordedValue::Text(value));
 }
 
-void LoggingProductAnalytics::AddUserPropertyInt(const std::string& name, int amount) {
-    EngineLog::Log("[ProductAnalytics] addUserProperty " + name + " += " + RecordedValue::Int(amount));
-}
-
 void LoggingProductAnalytics::SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) {
     LogProperty(name, RecordedValue::IntList(values));
+}
+
+void LoggingProductAnalytics::AddUserPropertyDouble(const std::string& name, double value) {
+    EngineLog::Log("[ProductAnalytics] addUserProperty " + name + " += " + RecordedValue::Value(value));
 }
 
 }  // namespace Corvel::Sdk

@@ -37,8 +37,8 @@ public:
     // A missing text clears the property.
     virtual void SetUserPropertyText(const std::string& name, const std::optional<std::string>& value) = 0;
     virtual void SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) = 0;
-    // Adds `amount` to an int property on the service's side (a property never set counts as 0).
-    virtual void AddUserPropertyInt(const std::string& name, int amount) = 0;
+    // Adds `value` to a numeric property (one never set counts as 0).
+    virtual void AddUserPropertyDouble(const std::string& name, double value) = 0;
 
     static std::shared_ptr<ProductAnalytics> Shared();
     // nullptr puts the logging stand-in back.
@@ -60,7 +60,7 @@ public:
     void SetUserPropertyBool(const std::string& name, bool value) override;
     void SetUserPropertyText(const std::string& name, const std::optional<std::string>& value) override;
     void SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) override;
-    void AddUserPropertyInt(const std::string& name, int amount) override;
+    void AddUserPropertyDouble(const std::string& name, double value) override;
 };
 
 }  // namespace Corvel::Sdk

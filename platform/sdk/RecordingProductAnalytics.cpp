@@ -1,8 +1,5 @@
 #include "platform/sdk/RecordingProductAnalytics.h"
 
-#include <stdexcept>
-#include <string>
-
 namespace Corvel::Sdk {
 
 RecordingProductAnalytics::RecordingProductAnalytics(std::shared_ptr<Recorder> recorder, std::string service)
@@ -56,21 +53,8 @@ void RecordingProductAnalytics::SetUserPropertyIntList(const std::string& name, 
     Set(name, RecordedValue::IntList(values));
 }
 
-void RecordingProductAnalytics::AddUserPropertyInt(const std::string& name, int amount) {
-    {
-        std::lock_guard lock(mutex_);
-        auto it = last_.find(name);
-        long long sum = amount;
-        if (it != last_.end()) {
-            try {
-                sum += std::stoll(it->second);
-            } catch (const std::exception&) {
-                // A property that held no number starts again from the amount.
-            }
-        }
-        last_[name] = RecordedValue::Int(sum);
-    }
-    recorder_->Record(service_, "addUserProperty", {name, RecordedValue::Int(amount)});
+void RecordingProductAnalytics::AddUserPropertyDouble(const std::string& name, double value) {
+    recorder_->Record(service_, "addUserProperty", {name, RecordedValue::Value(value)});
 }
 
 void RecordingProductAnalytics::Set(const std::string& name, std::string value) {

@@ -31,18 +31,6 @@ TEST(RecordingProductAnalytics, RecordsEachKindOfValueInItsTextForm) {
                                  }));
 }
 
-TEST(RecordingProductAnalytics, AnAddSumsOntoTheHeldValue) {
-    auto recorder = std::make_shared<Recorder>();
-    RecordingProductAnalytics analytics(recorder);
-    analytics.AddUserPropertyInt("gamesPlayed", 1);
-    analytics.AddUserPropertyInt("gamesPlayed", 1);
-    analytics.SetUserPropertyText("word", std::string("x"));
-    analytics.AddUserPropertyInt("word", 2);
-    EXPECT_EQ(analytics.Property("gamesPlayed"), "2");
-    EXPECT_EQ(analytics.Property("word"), "2") << "a property holding no number starts again";
-    EXPECT_EQ(recorder->Texts("productAnalytics", "addUserProperty").front(), "productAnalytics.addUserProperty(gamesPlayed, 1)");
-}
-
 TEST(RecordingProductAnalytics, LastValueWinsAndServicesShareOneOrderedRecord) {
     auto recorder = std::make_shared<Recorder>();
     RecordingProductAnalytics first(recorder);
