@@ -22,6 +22,15 @@ void KeepLast(std::deque<GameValue>& lines, GameValue line) {
     while (lines.size() > SocialHandlers::LAST_LINES) lines.pop_front();
 }
 
+// The listed request fields that were given, for the reply.
+GameValue Echo(const GameValue& from, std::initializer_list<const char*> keys) {
+    GameValue to = GameValue::Map();
+    for (const char* key : keys) {
+        if (const GameValue* v = from.Find(key)) to.Set(key, *v);
+    }
+    return to;
+}
+
 GameArray ToArray(const std::deque<GameValue>& lines) { return GameArray(lines.begin(), lines.end()); }
 
 }  // namespace
@@ -255,11 +264,7 @@ void SocialHandlers::ForgetRoom(int connection) {
 TypeReply SocialHandlers::RoomJoin(const Request& request) {
     if (roomOf_.count(request.connection)) return Code(ALREADY_IN_ROOM);
     roomOf_[request.connection] = Room{request.data.StringAt("typeID"), request.data.IntAt("roomID")};
-    GameValue reply = GameValue::Map();
-    for (const char* key : {"typeID", "roomID"}) {
-        if (const GameValue* v = request.data.Find(key)) reply.Set(key, *v);
-    }
-    return Ok(reply);
+    return Ok(Echo(request.data, {"typeID", "roomID"}));
 }
 
 TypeReply SocialHandlers::RoomLeave(const Request& request) {
@@ -279,11 +284,7 @@ TypeReply SocialHandlers::RoomLeave(const Request& request) {
 
 TypeReply SocialHandlers::RoomInside(const Request& request) {
     if (!roomOf_.count(request.connection)) return Code(GameServerCore::NOT_IN_ROOM);
-    GameValue reply = GameValue::Map();
-    for (const char* key : {"msg", "actionID"}) {
-        if (const GameValue* v = request.data.Find(key)) reply.Set(key, *v);
-    }
-    return Ok(reply);
+    return Ok(Echo(request.data, {"msg", "actionID"}));
 }
 
 // ---------------------------------------------------------------- matchmaking
