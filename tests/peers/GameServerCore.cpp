@@ -202,7 +202,9 @@ GameServerCore::Answer GameServerCore::Dispatch(const Request& request) {
         return FromReply(handler(request.connection, state.userId, request.data));
     }
     // Never answered, so it is not refused before a login either.
-    if (request.type == "room.leave") return FromReply(socialHandlers_->Answer(request.type, request.connection, state.userId, request.data));
+    if (request.type == "room.leave") {
+        return FromReply(socialHandlers_->Answer(request.type, request.connection, state.userId, request.data));
+    }
     if (IsAuthType(request.type)) {
         const GameValue* ckey = request.data.Find("ckey");
         bool keyGiven = ckey != nullptr;

@@ -317,7 +317,8 @@ TypeReply SocialHandlers::MatchmakingAdd(const Request& request) {
         users.push_back(GameValue::Map({{"id", user}, {"name", account ? account->name : std::string()}}));
         connections.push_back(connection);
     }
-    PushTo(reply, connections, core_.MakePush("matchmaking.start", GameValue::Map({{"roomID", nextRoomId_++}, {"users", users}})));
+    const GameValue start = GameValue::Map({{"roomID", nextRoomId_++}, {"users", users}});
+    PushTo(reply, connections, core_.MakePush("matchmaking.start", start));
     return reply;
 }
 
@@ -336,6 +337,8 @@ void SocialHandlers::SetBadges(std::int64_t userId, GameArray badges) {
     badges_[userId] = std::move(badges);
 }
 
-TypeReply SocialHandlers::BadgeGet(const Request& request) { return Ok(GameValue::Map({{"list", badges_[request.userId]}})); }
+TypeReply SocialHandlers::BadgeGet(const Request& request) {
+    return Ok(GameValue::Map({{"list", badges_[request.userId]}}));
+}
 
 }  // namespace Corvel::Peers
