@@ -5,7 +5,6 @@
 #include "backend/record/BrivoValue.h"
 #include "backend/record/JSONTokenizer.h"
 
-#include <optional>
 #include <string_view>
 
 namespace Corvel {
@@ -33,7 +32,8 @@ private:
     bool strict;
     BrivoValue value;
     JSONTokenizer tokenizer;
-    std::optional<JSONToken> token;
+    JSONToken token;  // the current token, read in place
+    bool hasToken = false;
     int depth = 0;
 };
 

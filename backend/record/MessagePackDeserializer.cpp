@@ -1,5 +1,6 @@
 #include "backend/record/MessagePackDeserializer.h"
 
+#include "backend/record/BrivoRecordArena.h"
 #include "backend/record/TextEncoding.h"
 
 #include <bit>
@@ -208,10 +209,30 @@ private:
         p_ += length;
         return raw;
     }
+    // A word at a time; the last word overlaps the one before rather than looping over the tail.
     static bool IsAscii(std::string_view raw) {
-        unsigned char any = 0;
-        for (char c : raw) any |= static_cast<unsigned char>(c);
-        return any < 0x80;
+        const char* p = raw.data();
+        const std::size_t n = raw.size();
+        auto load64 = [](const char* at) {
+            std::uint64_t w;
+            std::memcpy(&w, at, 8);
+            return w;
+        };
+        auto load32 = [](const char* at) {
+            std::uint32_t w;
+            std::memcpy(&w, at, 4);
+            return w;
+        };
+        std::uint64_t any = 0;
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 <= n; i += 8) any |= load64(p + i);
+            any |= load64(p + n - 8);
+        } else if (n >= 4) {
+            any = load32(p) | load32(p + n - 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+        }
+        return (any & 0x8080808080808080ull) == 0;
     }
     std::string Text(std::uint64_t length) {
         std::string_view raw = RawText(length);
@@ -240,17 +261,24 @@ private:
     BrivoValue ReadMap(std::uint64_t count, const std::uint8_t* at) {
         DepthScope scope(*this, at);
         Announce(count, 2, at);
-        auto record = std::make_shared<BrivoObject>();
-        if (count == 0) return record;
-        record->Reserve(static_cast<std::size_t>(count));
+        // An empty map is made only when someone asks for it: a message of many costs a slot each.
+        if (count == 0) return BrivoValue::UnmadeEmptyRecord();
+        auto record = BrivoObject::CreateWithRoom(static_cast<std::size_t>(count), &arena_);
+        if (count >= BrivoMap::INDEX_THRESHOLD) record->Reserve(static_cast<std::size_t>(count));
+        // Keys are told apart on their bytes; a sanitised one may meet another, so then the full check.
+        BrivoMap::DistinctKeys keys;
+        bool allAscii = true;
         for (std::uint64_t i = 0; i < count; ++i) {
             std::string_view key = ReadKey();
-            if (IsAscii(key))
+            keys.Add(key);
+            if (IsAscii(key)) {
                 record->AppendEntry(key, NextValue{*this});
-            else
+            } else {
+                allAscii = false;
                 record->AppendEntry(TextEncoding::SanitizeUtf8(key), NextValue{*this});
+            }
         }
-        record->EndAppend();
+        record->EndAppend(allAscii && keys.Distinct());
         return record;
     }
 
@@ -265,6 +293,7 @@ private:
         Fail("map key at offset " + Offset(at) + " is not a string (format " + Hex(b) + ")");
     }
 
+    BrivoRecordArena arena_;  // the message's records
     const std::uint8_t* begin_;
     const std::uint8_t* p_;
     const std::uint8_t* end_;
