@@ -133,7 +133,7 @@ public:
     BrivoValue(double v) : data_(v) {}
     BrivoValue(const char* text);  // null pointer -> Null
     BrivoValue(std::string text) : data_(std::move(text)) {}
-    BrivoValue(std::string_view text) : data_(std::string(text)) {}
+    BrivoValue(std::string_view text) : data_(std::in_place_type<std::string>, text) {}
     BrivoValue(const std::optional<std::string>& text);  // nullopt -> Null
     BrivoValue(BrivoBytesPtr v) { SetPtr(std::move(v)); }
     BrivoValue(BrivoObjectPtr v) { SetPtr(std::move(v)); }

@@ -171,7 +171,7 @@ private:
     // or that with the counts announced before it claims more than the whole input, is refused
     // before anything is reserved for it; so is one that passes the value cap.
     void Announce(std::uint64_t count, std::uint64_t minBytesEach, const std::uint8_t* formatAt) {
-        if (count > Left() / minBytesEach)
+        if (count * minBytesEach > Left())  // no overflow: counts stay below 2^32, minBytesEach at most 2
             Fail("count " + std::to_string(count) + " at offset " + Offset(formatAt) + " needs at least " +
                  std::to_string(count * minBytesEach) + " bytes, " + std::to_string(Left()) + " left");
         claimedBytes_ += count * minBytesEach;
@@ -234,12 +234,11 @@ private:
         }
         return (any & 0x8080808080808080ull) == 0;
     }
-    std::string Text(std::uint64_t length) {
+    // Built in the value's own storage (no string moved into it).
+    BrivoValue ReadString(std::uint64_t length) {
         std::string_view raw = RawText(length);
-        return IsAscii(raw) ? std::string(raw) : TextEncoding::SanitizeUtf8(raw);
+        return IsAscii(raw) ? BrivoValue(raw) : BrivoValue(TextEncoding::SanitizeUtf8(raw));
     }
-
-    BrivoValue ReadString(std::uint64_t length) { return Text(length); }
 
     BrivoValue ReadBytes(std::uint64_t length) {
         Need(length);
