@@ -120,15 +120,21 @@ public:
     std::size_t Position() const { return static_cast<std::size_t>(p_ - begin_); }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const { throw MessagePackParseError("MessagePack: " + what); }
+    [[noreturn, gnu::cold]] void Fail(const std::string& what) const {
+        throw MessagePackParseError("MessagePack: " + what);
+    }
 
     std::string Offset(const std::uint8_t* at) const { return std::to_string(at - begin_); }
     std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
 
+    // The checks stay small and inline; their messages are built out of the way.
     void Need(std::uint64_t n) const {
-        if (n > Left())
-            Fail("unexpected end of input at offset " + Offset(p_) + " (" + std::to_string(n) + " bytes needed, " +
-                 std::to_string(Left()) + " left)");
+        if (n > Left()) [[unlikely]]
+            NeedFailed(n);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void NeedFailed(std::uint64_t n) const {
+        Fail("unexpected end of input at offset " + Offset(p_) + " (" + std::to_string(n) + " bytes needed, " +
+             std::to_string(Left()) + " left)");
     }
 
     std::uint8_t Byte() {
@@ -171,17 +177,22 @@ private:
     // or that with the counts announced before it claims more than the whole input, is refused
     // before anything is reserved for it; so is one that passes the value cap.
     void Announce(std::uint64_t count, std::uint64_t minBytesEach, const std::uint8_t* formatAt) {
-        if (count * minBytesEach > Left())  // no overflow: counts stay below 2^32, minBytesEach at most 2
+        const std::uint64_t bytes = count * minBytesEach;  // no overflow: counts stay below 2^32, each at most 2
+        claimedBytes_ += bytes;
+        values_ += bytes;  // an element is one value, an entry two (its key and its value)
+        if (bytes > Left() || claimedBytes_ > static_cast<std::uint64_t>(end_ - begin_) || values_ > maxValues_)
+            [[unlikely]] AnnounceFailed(count, bytes, formatAt);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void AnnounceFailed(std::uint64_t count, std::uint64_t bytes,
+                                                              const std::uint8_t* formatAt) const {
+        if (bytes > Left())
             Fail("count " + std::to_string(count) + " at offset " + Offset(formatAt) + " needs at least " +
-                 std::to_string(count * minBytesEach) + " bytes, " + std::to_string(Left()) + " left");
-        claimedBytes_ += count * minBytesEach;
+                 std::to_string(bytes) + " bytes, " + std::to_string(Left()) + " left");
         if (claimedBytes_ > static_cast<std::uint64_t>(end_ - begin_))
             Fail("count " + std::to_string(count) + " at offset " + Offset(formatAt) +
                  " claims more bytes than the message has (" + std::to_string(end_ - begin_) + ")");
-        values_ += count * minBytesEach;  // an element is one value, an entry two (its key and its value)
-        if (values_ > maxValues_)
-            Fail("more than " + std::to_string(maxValues_) + " values (count " + std::to_string(count) + " at offset " +
-                 Offset(formatAt) + ")");
+        Fail("more than " + std::to_string(maxValues_) + " values (count " + std::to_string(count) + " at offset " +
+             Offset(formatAt) + ")");
     }
 
     // Converts to the next value where it is needed, so that a list or a map builds the value in
@@ -194,7 +205,7 @@ private:
     struct DepthScope {
         Reader& r;
         DepthScope(Reader& reader, const std::uint8_t* at) : r(reader) {
-            if (++r.depth_ > MessagePackDeserializer::MAX_NESTING_DEPTH)
+            if (++r.depth_ > MessagePackDeserializer::MAX_NESTING_DEPTH) [[unlikely]]
                 r.Fail("nesting deeper than " + std::to_string(MessagePackDeserializer::MAX_NESTING_DEPTH) +
                        " levels at offset " + r.Offset(at));
         }
