@@ -21,7 +21,8 @@ template <class Decoder>
 NextValue(Decoder&) -> NextValue<Decoder>;
 }  // namespace
 
-JSONDecoder::JSONDecoder(std::string_view text, bool strictMode) : strict(strictMode), tokenizer(text, strictMode) {
+JSONDecoder::JSONDecoder(std::string_view text, bool strictMode)
+    : strict(strictMode), tokenizer(text, strictMode), countBudget(2 * text.size()) {
     nextToken();
     value = parseValue();
     if (strict) {
@@ -86,6 +87,8 @@ BrivoValue JSONDecoder::parseArray() {
         if (token.type == JSONTokenType::RIGHT_BRACKET) return list;
         if (token.type != JSONTokenType::COMMA)
             tokenizer.parseError("Expecting ] or , but found " + token.Text());
+        if (list->size() == COUNT_AHEAD_AFTER && countBudget > 0)
+            list->reserve(list->size() + tokenizer.countElementsAhead(countBudget));
         nextToken();
         if (!strict) {
             checkValidToken();

@@ -4,6 +4,7 @@
 #include "backend/record/InvariantNumber.h"
 #include "backend/record/TextEncoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -175,7 +176,42 @@ bool JSONTokenizer::readToken(JSONToken& token) {
     }
 }
 
+std::size_t JSONTokenizer::countElementsAhead(std::size_t& budget) const {
+    // Strings are skipped (with their escapes) so that their commas and brackets do not count;
+    // comments are not, which only makes the guess larger.
+    const std::size_t end = std::min(jsonString.size(), at + budget);
+    std::size_t commas = 0;
+    int depth = 0;
+    for (std::size_t i = at; i < end; ++i) {
+        switch (jsonString[i]) {
+            case '"':
+                for (++i; i < end && jsonString[i] != '"'; ++i)
+                    if (jsonString[i] == '\\') ++i;
+                break;
+            case '[':
+            case '{':
+                ++depth;
+                break;
+            case ']':
+            case '}':
+                if (depth-- == 0) {
+                    budget -= i - at;
+                    return commas + 1;
+                }
+                break;
+            case ',':
+                if (depth == 0) ++commas;
+                break;
+            default:
+                break;
+        }
+    }
+    budget = 0;
+    return 0;
+}
+
 void JSONTokenizer::skipIgnored() {
+    if (!atEnd && !isWhiteSpace(ch) && ch != U'/') return;  // nearly always: nothing to skip
     std::size_t originalLoc;
     do {
         originalLoc = loc;

@@ -23,6 +23,11 @@ public:
     // Throws BrivoJSONParseError.
     bool readToken(JSONToken& token);
 
+    // A guess, for reserving, of the elements of the array being read from the current character
+    // on: the commas at its level before its closing bracket, plus one. Reads at most `budget`
+    // bytes and takes them off it (0 when it runs out, which gives 0).
+    std::size_t countElementsAhead(std::size_t& budget) const;
+
     // Throws BrivoJSONParseError with `message` at the current position.
     [[noreturn]] void parseError(const std::string& message) const;
 
