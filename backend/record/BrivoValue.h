@@ -41,6 +41,10 @@
 
 namespace Corvel {
 
+namespace MessagePack {
+class MessagePackSerializerNonAlloc;
+}
+
 class BrivoObject;
 class BrivoMap;
 class BrivoValue;
@@ -212,6 +216,11 @@ public:
     std::size_t SequenceSize() const;
 
 private:
+    // The writer takes an unmade empty record as it stands (a null record pointer) and writes an
+    // empty map, making nothing.
+    friend class MessagePack::MessagePackSerializerNonAlloc;
+    const Storage& StoredData() const { return data_; }
+
     template <class T>
     static Storage FromInteger(T v) {
         if constexpr (std::is_same_v<T, std::uint16_t>) {

@@ -189,6 +189,13 @@ TEST(MessagePackReader, ReportsTheLengthOfTheValueAndLeavesTheRest) {
 TEST(MessagePackReader, EveryEmptyMapIsARecordOfItsOwn) {
     // {"a": {}, "b": [{}, {}]}
     const auto bytes = Bytes({0x82, 0xA1, 'a', 0x80, 0xA1, 'b', 0x92, 0x80, 0x80});
+    MessagePackSerializerNonAlloc writer;
+    MessagePackSerializerNonAlloc::Buffer buffer;
+    {
+        BrivoValue untouched = MessagePackDeserializer::Parse(bytes);
+        auto written = writer.Serialize(buffer, *untouched.AsRecord());
+        EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), bytes);
+    }
     BrivoValue message = MessagePackDeserializer::Parse(bytes);
     const BrivoList& list = *message.AsRecord()->SafeGetValue<BrivoListPtr>("b", nullptr);
     ASSERT_EQ(list.size(), 2u);
@@ -203,8 +210,6 @@ TEST(MessagePackReader, EveryEmptyMapIsARecordOfItsOwn) {
     EXPECT_NE(list[1].AsRecord(), first);
     EXPECT_TRUE(BrivoObject::SafeGetValue<BrivoObjectPtr>(*message.AsRecord(), "a", nullptr));
 
-    MessagePackSerializerNonAlloc writer;
-    MessagePackSerializerNonAlloc::Buffer buffer;
     auto written = writer.Serialize(buffer, *message.AsRecord());
     EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), bytes);
 
