@@ -7,27 +7,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace Corvel {
 
+namespace {
+// The token type of a punctuation character; UNKNOWN for any other.
+JSONTokenType PunctuationType(char32_t c);
+}  // namespace
+
 std::string JSONToken::Text() const {
-    switch (type) {
-        case JSONTokenType::COMMA:
-            return ",";
-        case JSONTokenType::LEFT_BRACE:
-            return "{";
-        case JSONTokenType::RIGHT_BRACE:
-            return "}";
-        case JSONTokenType::LEFT_BRACKET:
-            return "[";
-        case JSONTokenType::RIGHT_BRACKET:
-            return "]";
-        case JSONTokenType::COLON:
-            return ":";
-        default:
-            break;
-    }
+    for (char c : {'{', '}', '[', ']', ',', ':'})
+        if (PunctuationType(static_cast<unsigned char>(c)) == type) return std::string(1, c);
     if (value.IsNull()) return {};
     std::string text;
     value.ConvertTo(text);
@@ -100,7 +92,6 @@ std::string JSONTokenizer::readWord(char first, int count) {
 }
 
 namespace {
-// The token type of a punctuation character; UNKNOWN for any other.
 JSONTokenType PunctuationType(char32_t c) {
     switch (c) {
         case U'{':
