@@ -141,7 +141,7 @@ StateRows GameStore::Load() {
     return rows;
 }
 
-void GameStore::Apply(const StateRows& changes) {
+void GameStore::Commit(const StateRows& changes) {
     if (changes.Empty()) return;
     Lock lock(mutex_);
     SqliteTransaction transaction(db_);

@@ -9,8 +9,8 @@
 //
 // Threads: every member is safe from any thread (calls are serialised).
 
+#include "server/GameState.h"
 #include "server/SqliteDatabase.h"
-#include "server/StateRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 namespace Corvel::Server {
 
-class GameStore {
+class GameStore : public GameState {
 public:
     // The number of migrations this build knows.
     static int SchemaVersion();
@@ -30,9 +30,9 @@ public:
     explicit GameStore(const std::filesystem::path& file);
 
     // Everything but the logs.
-    StateRows Load();
+    StateRows Load() override;
     // One request's changes, all or none; throws StoreError (and then nothing was written).
-    void Apply(const StateRows& changes);
+    void Commit(const StateRows& changes) override;
 
     // One upload of log records: each text is a row.
     void AppendLogs(const std::vector<std::string>& bodies, std::int64_t receivedAt);

@@ -44,14 +44,14 @@ TEST_F(GameStoreTest, AReopenedStoreHasEveryRowInTheOrderFirstWritten) {
     StateRows sample = Sample();
     {
         GameStore store(File());
-        store.Apply(sample);
+        store.Commit(sample);
         StateRows update;
         update.attributes = {{1001, "regTS", Bytes({0xce, 9, 9, 9, 9})}};
         update.accounts = {{1002, "dev-b", sample.accounts[1].password, "Bea"}};
         update.championship = {{1, 1001, 55, 1}};
         update.clans = {{2, Bytes({0x81, 0xa1, 'n', 0x01})}};
         update.removedClans = {1};
-        store.Apply(update);
+        store.Commit(update);
         store.AppendLogs({"{\"m\":\"one\"}", "{\"m\":\"two\"}"}, 1700000000);
     }
     GameStore store(File());
@@ -118,7 +118,7 @@ TEST_F(GameStoreTest, NeverHoldsADevicePasswordOrTokenInTheClear) {
         StateRows rows;
         rows.accounts = {{1001, "dev-a", SecretHash::Of(password), ""}};
         rows.socialLogins = {{"fb", "fb-1", SecretHash::Of(token), 1001}};
-        store.Apply(rows);
+        store.Commit(rows);
         // Still open: the rows may sit in the write-ahead log as well as in the file.
         for (const char* suffix : {"", "-wal"}) {
             const std::string bytes = ReadAll(File().string() + suffix);
@@ -133,15 +133,15 @@ TEST_F(GameStoreTest, AFailedRequestWritesNothingOfIt) {
     GameStore store(File());
     StateRows first;
     first.accounts = {{1001, "dev-a", SecretHash::Of("p"), ""}};
-    store.Apply(first);
+    store.Commit(first);
 
     StateRows bad;
     bad.accounts = {{1002, "dev-b", SecretHash::Of("q"), ""}};
     bad.attributes = {{1002, "money", Bytes({0x01})}, {4242, "money", Bytes({0x02})}};  // no user 4242
-    EXPECT_THROW(store.Apply(bad), StoreError);
+    EXPECT_THROW(store.Commit(bad), StoreError);
     StateRows duplicate;
     duplicate.accounts = {{1003, "dev-a", SecretHash::Of("r"), ""}};  // the uid is taken
-    EXPECT_THROW(store.Apply(duplicate), StoreError);
+    EXPECT_THROW(store.Commit(duplicate), StoreError);
 
     const StateRows rows = store.Load();
     ASSERT_EQ(rows.accounts.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(GameStoreTest, AFailedRequestWritesNothingOfIt) {
     // And the store goes on working.
     StateRows next;
     next.attributes = {{1001, "money", Bytes({0x03})}};
-    store.Apply(next);
+    store.Commit(next);
     EXPECT_EQ(store.Load().attributes.size(), 1u);
 }
 
@@ -160,7 +160,7 @@ TEST_F(GameStoreTest, TextIsBoundNeverSpliced) {
     StateRows rows;
     rows.accounts = {{1001, hostile, SecretHash::Of("p"), hostile}};
     rows.attributes = {{1001, hostile, Bytes({0xc0})}};
-    store.Apply(rows);
+    store.Commit(rows);
     const StateRows back = store.Load();
     ASSERT_EQ(back.accounts.size(), 1u);
     EXPECT_EQ(back.accounts[0].uid, hostile);
@@ -174,7 +174,7 @@ TEST_F(GameStoreTest, ADamagedOrForeignFileIsRefusedWithAClearErrorAndLeftAsItWa
         StateRows rows;
         rows.accounts = {{1001, "dev-a", SecretHash::Of("p"), ""}};
         for (int i = 0; i < 2000; ++i) rows.attributes.push_back({1001, "key" + std::to_string(i), ValueBytes(40, 0x11)});
-        store.Apply(rows);
+        store.Commit(rows);
     }
     const std::string good = ReadAll(File());
     ASSERT_GT(good.size(), 40000u);

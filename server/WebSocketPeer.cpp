@@ -1,4 +1,6 @@
-#include "tests/peers/WebSocketPeer.h"
+#include "server/WebSocketPeer.h"
+
+#include "server/GameValue.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -18,7 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace Corvel::Peers {
+namespace Corvel::Server {
 
 // ---------------------------------------------------------------- codecs
 
@@ -159,7 +161,8 @@ PeerFrame DecodeFrame(int connection, Bytes bytes, bool binary) {
         }
         std::size_t offset = 0;
         auto handle = std::make_shared<msgpack::object_handle>();
-        msgpack::unpack(*handle, reinterpret_cast<const char*>(body.data()), body.size(), offset);
+        msgpack::unpack(*handle, reinterpret_cast<const char*>(body.data()), body.size(), offset, nullptr, nullptr,
+                        GameValue::LimitsFor(body.size()));
         if (offset != body.size()) frame.decodeError = "trailing bytes after the MessagePack value";
         frame.decoded = std::move(handle);
     } catch (const std::exception& e) {
@@ -304,7 +307,7 @@ public:
             tls_->use_certificate_chain(net::buffer(options_.certificatePem));
             tls_->use_private_key(net::buffer(options_.privateKeyPem), ssl::context::pem);
         }
-        OpenAcceptor(0);
+        OpenAcceptor(options_.port);
         port_ = acceptor_.local_endpoint().port();
     }
 
@@ -396,7 +399,7 @@ public:
     // Session callbacks (I/O thread).
     void SessionOpened(const std::shared_ptr<SessionBase>& session) {
         std::lock_guard lock(mutex_);
-        session->id = ++opened_;
+        session->id = options_.connectionBase + ++opened_;
         sessions_[session->id] = session;
         latest_ = session->id;
         changed_.notify_all();
@@ -406,7 +409,7 @@ public:
         std::lock_guard lock(mutex_);
         sessions_.erase(id);
         if (latest_ == id) latest_ = sessions_.empty() ? 0 : sessions_.rbegin()->first;
-        if (close) closes_.push_back(*close);
+        if (close && options_.record) closes_.push_back(*close);
         changed_.notify_all();
     }
 
@@ -423,7 +426,7 @@ public:
         Handler handler;
         {
             std::lock_guard lock(mutex_);
-            frames_.push_back(frame);
+            if (options_.record) frames_.push_back(frame);
             echo = echo_;
             handler = handler_;
             changed_.notify_all();
@@ -787,4 +790,4 @@ bool WebSocketPeer::WaitForClientCloses(std::size_t count, std::chrono::millisec
     return impl_->Wait(limit, [&] { return impl_->closes_.size() >= count; });
 }
 
-}  // namespace Corvel::Peers
+}  // namespace Corvel::Server
