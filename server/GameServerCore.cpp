@@ -932,6 +932,11 @@ void GameServerCore::SetChampionship(Championship championship) {
     champFinishedPlace_.clear();
 }
 
+Championship GameServerCore::ChampionshipSettings() const {
+    Lock lock(mutex_);
+    return championship_;
+}
+
 std::int64_t GameServerCore::ChampionshipPoints(std::int64_t userId) const {
     Lock lock(mutex_);
     auto it = champPoints_.find(userId);

@@ -255,6 +255,7 @@ public:
     void SetGameVariable(const std::string& key, GameValue value);
     void ClearGameVariables();
     void SetChampionship(Championship championship);
+    Championship ChampionshipSettings() const;
     std::int64_t ChampionshipPoints(std::int64_t userId) const;
     void SetLeaderboardScore(const std::string& board, std::int64_t userId, double score, std::string info = {},
                              std::string customInfo = {});

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -47,6 +48,8 @@ struct HttpSite::Impl {
     std::thread thread;
     int port = 0;
     std::string versionIndex;
+    std::mutex mutex;
+    std::string remoteConfig;
     std::map<std::string, std::string> tableFiles;  // path -> gzip bytes
 
     Impl(HttpSiteOptions o, GameStore& s) : options(std::move(o)), store(s) {
@@ -57,6 +60,7 @@ struct HttpSite::Impl {
                 Gzip(table.json);
         }
         versionIndex = index.dump();
+        remoteConfig = options.remoteConfigJson;
     }
 
     void Upload(const httplib::Request& req, httplib::Response& res) {
@@ -132,7 +136,13 @@ HttpSite::HttpSite(HttpSiteOptions options, GameStore& store) : impl_(std::make_
                [impl](const httplib::Request& req, httplib::Response& res) { impl->Picture(req, res); });
     server.Post(LOGS_PATH, [impl](const httplib::Request& req, httplib::Response& res) { impl->Upload(req, res); });
     server.Get(REMOTE_CONFIG_PATH, [impl](const httplib::Request&, httplib::Response& res) {
-        res.set_content(impl->options.remoteConfigJson, "application/json");
+        std::lock_guard lock(impl->mutex);
+        if (impl->remoteConfig.empty()) {
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        }
+        res.set_content(impl->remoteConfig, "application/json");
     });
     // The library refuses paths that climb out of the folder.
     if (!impl->options.contentFolder.empty() &&
@@ -146,6 +156,11 @@ HttpSite::HttpSite(HttpSiteOptions options, GameStore& store) : impl_(std::make_
 }
 
 HttpSite::~HttpSite() { Stop(); }
+
+void HttpSite::SetRemoteConfig(std::string json) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->remoteConfig = std::move(json);
+}
 
 std::uint16_t HttpSite::Port() const { return static_cast<std::uint16_t>(impl_->port); }
 

@@ -32,7 +32,7 @@ struct HttpSiteOptions {
     std::uint16_t port = 0;
     std::filesystem::path contentFolder;  // holds "vlx/"; none: no content
     std::string clientKey;
-    std::string remoteConfigJson;
+    std::string remoteConfigJson;  // 404 while empty
     std::vector<ServerTable> tables;
 };
 
@@ -55,6 +55,8 @@ public:
 
     std::uint16_t Port() const;
     void Stop();
+    // What /remote_config.json answers from now on.
+    void SetRemoteConfig(std::string json);
 
     // The picture the site draws for `id`: a disc of a colour taken from the id on a lighter
     // ground.
