@@ -84,21 +84,30 @@ TEST(LocalServerProgramTest, HelpIsExitZeroAndABadLineExitTwo) {
     }
 }
 
-TEST_F(LocalServerTest, TheFirstStartGeneratesTheContentNamesItsPortsAndEndsWellOnEitherSignal) {
-    for (int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        Start();
-        const auto& ports = Ports();
-        EXPECT_NE(ports.ws, ports.udp);
-        EXPECT_NE(ports.ws, ports.http);
-        EXPECT_EQ(server_->Output(), "{\"ws_port\": " + std::to_string(ports.ws) + ", \"udp_port\": " +
-                                         std::to_string(ports.udp) + ", \"http_port\": " +
-                                         std::to_string(ports.http) + "}\n");
-        const auto images = Http().Get("/vlx/5-9c/images.json");
-        ASSERT_TRUE(images);
-        EXPECT_EQ(nlohmann::json::parse(images->body).value("count", 0), 200);
-        EXPECT_EQ(server_->Stop(signal), 0);
-    }
+TEST_F(LocalServerTest, TheFirstStartGeneratesTheContentNamesItsPortsAndEndsWellOnSigint) {
+    Start();
+    const auto& ports = Ports();
+    EXPECT_NE(ports.ws, ports.udp);
+    EXPECT_NE(ports.ws, ports.http);
+    EXPECT_EQ(server_->Output(), "{\"ws_port\": " + std::to_string(ports.ws) + ", \"udp_port\": " +
+                                     std::to_string(ports.udp) + ", \"http_port\": " + std::to_string(ports.http) +
+                                     "}\n");
+    const auto images = Http().Get("/vlx/5-9c/images.json");
+    ASSERT_TRUE(images);
+    EXPECT_EQ(nlohmann::json::parse(images->body).value("count", 0), 200);
+    EXPECT_EQ(server_->Stop(SIGINT), 0);
+    EXPECT_FALSE(std::filesystem::exists(data_.Path() / "content.partial"));
+}
+
+TEST_F(LocalServerTest, EndsWellOnSigtermAndKeepsItsPortsFreeForTheNextStart) {
+    ShareContent();
+    Start();
+    const auto first = Ports();
+    EXPECT_EQ(server_->Stop(SIGTERM), 0);
+    Start({"--ws-port", std::to_string(first.ws), "--http-port", std::to_string(first.http)});
+    EXPECT_EQ(Ports().ws, first.ws);
+    EXPECT_EQ(Ports().http, first.http);
+    EXPECT_EQ(server_->Stop(SIGTERM), 0);
 }
 
 TEST_F(LocalServerTest, ServesTablesContentPicturesAndTheRemoteConfigurationOverHttp) {
