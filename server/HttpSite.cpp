@@ -11,12 +11,13 @@
 
 #include "server/HttpSite.h"
 
+#include "server/WebSocketPeer.h"
+
 #include "platform/engine/ImageCodec.h"
 #include "platform/runtime/EngineLog.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -197,20 +198,8 @@ std::vector<std::uint8_t> HttpSite::ProfilePicturePng(const std::string& id, int
 }
 
 std::string HttpSite::Gzip(const std::string& text) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflateInit2 failed");
-    }
-    std::string out(deflateBound(&zs, static_cast<uLong>(text.size())) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
-    return out;
+    const Bytes packed = Server::Gzip(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return std::string(packed.begin(), packed.end());
 }
 
 }  // namespace Corvel::Server

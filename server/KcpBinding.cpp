@@ -32,6 +32,8 @@ constexpr std::uint8_t SERVER_PLAIN = 5;
 constexpr std::uint8_t CLIENT_DEFLATED = 6;
 constexpr std::uint8_t SERVER_DEFLATED = 7;
 
+// A connection that sends nothing for this long is forgotten (clients ping far more often).
+constexpr std::chrono::seconds SESSION_IDLE_LIMIT{120};
 // A datagram held back for swapping leaves on its own after this long.
 constexpr std::chrono::milliseconds REORDER_HOLD{5};
 
@@ -78,6 +80,7 @@ struct KcpBinding::Session {
     std::map<std::uint8_t, std::vector<std::uint8_t>> chunks;
     std::optional<std::vector<std::uint8_t>> held;  // a datagram waiting to be swapped
     std::chrono::steady_clock::time_point heldSince;
+    std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
 };
 
 KcpBinding::KcpBinding(GameServerCore& core, KcpBindingOptions options)
@@ -239,12 +242,22 @@ void KcpBinding::Run() {
         }
         std::lock_guard lock(mutex_);
         const std::uint32_t now = NowMs();
-        for (auto& [key, session] : sessions_) {
-            session->kcp->Update(now);
-            if (session->held && std::chrono::steady_clock::now() - session->heldSince >= REORDER_HOLD) {
-                WriteLocked(*session, *session->held);
-                session->held.reset();
+        const auto steadyNow = std::chrono::steady_clock::now();
+        for (auto it = sessions_.begin(); it != sessions_.end();) {
+            Session& session = *it->second;
+            // A client that went away without a word: its engine would resend to nobody forever.
+            if (steadyNow - session.lastHeard >= SESSION_IDLE_LIMIT) {
+                EngineLog::Log("[KcpBinding] connection " + std::to_string(session.connection) + ": silent for " +
+                               std::to_string(SESSION_IDLE_LIMIT.count()) + " s, forgotten");
+                it = sessions_.erase(it);
+                continue;
             }
+            session.kcp->Update(now);
+            if (session.held && steadyNow - session.heldSince >= REORDER_HOLD) {
+                WriteLocked(session, *session.held);
+                session.held.reset();
+            }
+            ++it;
         }
     }
 }
@@ -276,6 +289,7 @@ void KcpBinding::OnDatagram(const std::string& key, const void* address, unsigne
             slot->kcp->SetMtu(MTU);
         }
         Session& session = *slot;
+        session.lastHeard = std::chrono::steady_clock::now();
         lastConnection_ = session.connection;
         connection = session.connection;
         const auto body = datagram.subspan(1);

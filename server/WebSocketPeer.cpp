@@ -24,12 +24,15 @@ namespace Corvel::Server {
 
 // ---------------------------------------------------------------- codecs
 
-Bytes RawDeflate(std::span<const std::uint8_t> data, int level) {
+namespace {
+
+// windowBits -15: raw deflate; 16 + 15: gzip.
+Bytes Deflate(std::span<const std::uint8_t> data, int windowBits, int level) {
     z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&zs, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("deflateInit2 failed");
     }
-    Bytes out(deflateBound(&zs, static_cast<uLong>(data.size())) + 16);
+    Bytes out(deflateBound(&zs, static_cast<uLong>(data.size())) + 64);
     zs.next_in = const_cast<Bytef*>(data.data());
     zs.avail_in = static_cast<uInt>(data.size());
     zs.next_out = out.data();
@@ -40,6 +43,12 @@ Bytes RawDeflate(std::span<const std::uint8_t> data, int level) {
     out.resize(zs.total_out);
     return out;
 }
+
+}  // namespace
+
+Bytes RawDeflate(std::span<const std::uint8_t> data, int level) { return Deflate(data, -15, level); }
+
+Bytes Gzip(std::span<const std::uint8_t> data, int level) { return Deflate(data, 16 + 15, level); }
 
 Bytes RawInflate(std::span<const std::uint8_t> data) {
     z_stream zs{};

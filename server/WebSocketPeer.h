@@ -32,6 +32,8 @@ inline constexpr std::uint8_t BATCH_HEADER[2] = {0xAA, 0xBC};
 
 // Raw deflate (no zlib header or trailer), zlib windowBits -15.
 Bytes RawDeflate(std::span<const std::uint8_t> data, int level = 1);
+// The gzip form (header and trailer), for files served compressed.
+Bytes Gzip(std::span<const std::uint8_t> data, int level = -1);
 // Throws std::runtime_error on data that is not a complete raw deflate stream.
 Bytes RawInflate(std::span<const std::uint8_t> data);
 // AA BB followed by the raw deflate of `messagePack`: the compressed frame form.
