@@ -1,7 +1,8 @@
 #pragma once
 // The local server program as a real process for tests: started with chosen arguments (ports 0
 // and a data folder of the test's), its one JSON line of ports read from its standard output,
-// ended by a signal. Its standard error stays the test's, so its log shows with a failure.
+// ended by a signal. Its standard error stays the test's, so its log shows with a failure, unless
+// the test asks for it in a file.
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -43,7 +45,7 @@ public:
     }
 
     // Starts the program; Ports() is there once WaitStarted() read its line.
-    explicit LocalServerProcess(const std::vector<std::string>& args) {
+    explicit LocalServerProcess(const std::vector<std::string>& args, const std::filesystem::path& stderrFile = {}) {
         int out[2];
         if (::pipe(out) != 0) {
             ADD_FAILURE() << "no pipe";
@@ -54,6 +56,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addclose(&actions, out[1]);
+        if (!stderrFile.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        }
         std::vector<std::string> words = {Binary()};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;

@@ -110,6 +110,23 @@ TEST_F(LocalServerTest, EndsWellOnSigtermAndKeepsItsPortsFreeForTheNextStart) {
     EXPECT_EQ(server_->Stop(SIGTERM), 0);
 }
 
+TEST_F(LocalServerTest, ADamagedStoreStopsTheStartWithAClearErrorAndIsLeftAlone) {
+    ShareContent();
+    const std::string garbage(8192, 'x');
+    std::ofstream(StoreFile(), std::ios::binary) << garbage;
+    const auto errors = data_.Path() / "stderr.txt";
+    LocalServerProcess refused(LocalServerProcess::FreePorts(data_.Path()), errors);
+    EXPECT_FALSE(refused.WaitStarted());
+    EXPECT_EQ(refused.Wait(), 1);
+    std::ifstream in(errors);
+    const std::string said{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(said.find("corvel-local-server: store " + StoreFile().string() + ": damaged or not a store"),
+              std::string::npos)
+        << said;
+    std::ifstream stored(StoreFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), garbage);
+}
+
 TEST_F(LocalServerTest, ServesTablesContentPicturesAndTheRemoteConfigurationOverHttp) {
     ShareContent();
     Start();
