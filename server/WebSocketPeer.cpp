@@ -50,7 +50,7 @@ Bytes RawDeflate(std::span<const std::uint8_t> data, int level) { return Deflate
 
 Bytes Gzip(std::span<const std::uint8_t> data, int level) { return Deflate(data, 16 + 15, level); }
 
-Bytes RawInflate(std::span<const std::uint8_t> data) {
+Bytes RawInflate(std::span<const std::uint8_t> data, std::size_t limit) {
     z_stream zs{};
     if (inflateInit2(&zs, -15) != Z_OK) throw std::runtime_error("inflateInit2 failed");
     zs.next_in = const_cast<Bytef*>(data.data());
@@ -67,6 +67,10 @@ Bytes RawInflate(std::span<const std::uint8_t> data) {
             throw std::runtime_error(std::string("inflate failed: ") + (zs.msg ? zs.msg : std::to_string(rc)));
         }
         out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+        if (out.size() > limit) {
+            inflateEnd(&zs);
+            throw std::runtime_error("inflate failed: more than " + std::to_string(limit) + " bytes");
+        }
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
             inflateEnd(&zs);
             throw std::runtime_error("inflate failed: truncated stream");

@@ -34,8 +34,11 @@ inline constexpr std::uint8_t BATCH_HEADER[2] = {0xAA, 0xBC};
 Bytes RawDeflate(std::span<const std::uint8_t> data, int level = 1);
 // The gzip form (header and trailer), for files served compressed.
 Bytes Gzip(std::span<const std::uint8_t> data, int level = -1);
-// Throws std::runtime_error on data that is not a complete raw deflate stream.
-Bytes RawInflate(std::span<const std::uint8_t> data);
+// Most bytes one message may inflate to: a small frame must not expand into gigabytes.
+inline constexpr std::size_t MAX_INFLATED_BYTES = 16u * 1024u * 1024u;
+// Throws std::runtime_error on data that is not a complete raw deflate stream, or that inflates
+// to more than `limit` bytes.
+Bytes RawInflate(std::span<const std::uint8_t> data, std::size_t limit = MAX_INFLATED_BYTES);
 // AA BB followed by the raw deflate of `messagePack`: the compressed frame form.
 Bytes CompressedFrame(std::span<const std::uint8_t> messagePack);
 

@@ -6,6 +6,7 @@
 #include "server/GameStore.h"
 #include "server/GameValue.h"
 #include "server/HttpSite.h"
+#include "server/WebSocketPeer.h"
 #include "platform/engine/TempFolder.h"
 #include "tests/LocalServerProcess.h"
 #include "tests/RawGameClient.h"
@@ -329,6 +330,12 @@ TEST_F(LocalServerTest, BadInputGetsAnErrorOrAClosedConnectionAndTheServerGoesOn
         {0x2a},                               // a number, no envelope
     };
     for (const auto& bytes : undecodable) ASSERT_TRUE(client.SendBytes(bytes));
+    // A small frame that would inflate past the limit.
+    std::vector<std::uint8_t> bomb{0xAA, 0xBB};
+    const auto zeros = Server::RawDeflate(std::vector<std::uint8_t>(Server::MAX_INFLATED_BYTES + 1024, 0), 9);
+    bomb.insert(bomb.end(), zeros.begin(), zeros.end());
+    ASSERT_LT(bomb.size(), 100000u);
+    ASSERT_TRUE(client.SendBytes(bomb));
     std::vector<std::uint8_t> deep(10000, 0x91);  // arrays nested ten thousand deep
     deep.push_back(0xc0);
     ASSERT_TRUE(client.SendBytes(deep));
