@@ -1,6 +1,7 @@
 #include "server/GameServerCore.h"
 
 #include "server/MemoryGameState.h"
+#include "server/SocialHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,27 @@ TEST(GameServerCoreStateTest, ACoreStartedOnTheSameStateHasEveryPlayerAsTheyWere
     EXPECT_FALSE(fresh.empty());
     EXPECT_EQ(driver.LogIn(4, account.uid, fresh), account.id);
     EXPECT_EQ(driver.LogIn(5, account.uid, account.password), 0);
+}
+
+TEST(GameServerCoreStateTest, ClansOutliveTheCoreWithTheirMembers) {
+    auto state = std::make_shared<MemoryGameState>();
+    Account member, outsider;
+    std::int64_t clan = 0;
+    {
+        GameServerCore core;
+        core.SetState(state);
+        member = core.CreateAccount();
+        outsider = core.CreateAccount();
+        clan = core.Social().CreateClan("Owls", {member.id});
+    }
+    GameServerCore core;
+    core.SetState(state);
+    CoreDriver driver(core);
+    ASSERT_EQ(driver.LogIn(1, member.uid, member.password), member.id);
+    ASSERT_EQ(driver.LogIn(2, outsider.uid, outsider.password), outsider.id);
+    EXPECT_EQ(driver.Request(1, "clan.login", GameValue::Map()).StringAt("errorCode"), "ok");
+    EXPECT_EQ(driver.Request(2, "clan.login", GameValue::Map()).StringAt("errorCode"), SocialHandlers::NOT_IN_CLAN);
+    EXPECT_GT(core.Social().CreateClan("Larks", {outsider.id}), clan);
 }
 
 TEST(GameServerCoreStateTest, ARequestTheStateRefusesIsAnsweredAsFailedAndLeavesNothing) {

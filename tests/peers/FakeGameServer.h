@@ -1,7 +1,8 @@
 #pragma once
 // A fake game server on a loopback WebSocket (127.0.0.1, ephemeral port), for tests: a game server
 // core of its own behind the server's WebSocket binding. The behaviour (accounts, attributes, game
-// variables, championship, leaderboards, rooms, scripted faults, the record of received messages)
+// variables, championship, leaderboards, scripted faults, the record of received messages; chat,
+// clans, rooms, matchmaking and badges in its SocialHandlers)
 // is GameServerCore's; the frames are WebSocketBinding's.
 //
 // Typical use:
