@@ -1,22 +1,11 @@
-// The library was built with these switches; its header must see the same ones.
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_BROTLI_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#endif
-
 #include "server/HttpSite.h"
 
+#include "server/HttpLib.h"
 #include "server/WebSocketPeer.h"
 
 #include "platform/engine/ImageCodec.h"
 #include "platform/runtime/EngineLog.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>

@@ -5,13 +5,13 @@
 
 #include "server/GameStore.h"
 #include "server/GameValue.h"
+#include "server/HttpLib.h"
 #include "server/HttpSite.h"
 #include "server/WebSocketPeer.h"
 #include "platform/engine/TempFolder.h"
 #include "tests/LocalServerProcess.h"
 #include "tests/RawGameClient.h"
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 

@@ -1,20 +1,8 @@
-// The library was built with these switches; its header must see the same ones (pkg-config
-// passes them, this keeps a target that forgets them from compiling a different layout).
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_BROTLI_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#endif
-
 #include "tests/peers/HttpHost.h"
 
+#include "server/HttpLib.h"
 #include "server/WebSocketPeer.h"
 
-#include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <zlib.h>
