@@ -1,18 +1,8 @@
-// The library was built with these switches; its header must see the same ones (pkg-config
-// passes them, this keeps a target that forgets them from compiling a different layout).
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_BROTLI_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#endif
-
 #include "tests/peers/HttpHost.h"
 
-#include <httplib.h>
+#include "server/HttpLib.h"
+#include "server/WebSocketPeer.h"
+
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <zlib.h>
@@ -38,19 +28,8 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-std::string Deflate(std::string_view data, int windowBits, int level) {
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
-    std::string out(deflateBound(&zs, static_cast<uLong>(data.size())) + 64, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) throw std::runtime_error("deflate");
-    return out;
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 struct SelfSigned {
     EVP_PKEY* key = nullptr;
@@ -299,9 +278,15 @@ bool HttpHost::WaitForRequests(std::size_t n, std::chrono::milliseconds limit) c
     return impl_->changed.wait_for(lock, limit, [&] { return impl_->requests.size() >= n; });
 }
 
-std::string HttpHost::GzipBytes(std::string_view text) { return Deflate(text, 16 + 15, Z_DEFAULT_COMPRESSION); }
+std::string HttpHost::GzipBytes(std::string_view text) {
+    const auto packed = Server::Gzip(AsBytes(text), Z_DEFAULT_COMPRESSION);
+    return std::string(packed.begin(), packed.end());
+}
 
-std::string HttpHost::DeflateRawBytes(std::string_view data) { return Deflate(data, -15, Z_BEST_SPEED); }
+std::string HttpHost::DeflateRawBytes(std::string_view data) {
+    const auto packed = Server::RawDeflate(AsBytes(data), Z_BEST_SPEED);
+    return std::string(packed.begin(), packed.end());
+}
 
 std::string HttpHost::Truncated(std::string_view data, std::size_t n) {
     return std::string(data.substr(0, std::min(n, data.size())));

@@ -11,7 +11,7 @@
 // Every request is recorded (method, path, headers, body, arrival time on the steady clock), and
 // so is the peak number of requests in flight at once.
 //
-// Gzip helpers build their bytes with zlib directly, not with the client's codec, so that a
+// Gzip helpers build their bytes with zlib (the local server's helpers), not with the client's codec, so that a
 // mistake in that codec cannot hide on both sides.
 //
 // The Https form serves TLS with a fresh self-signed certificate for 127.0.0.1, which no client

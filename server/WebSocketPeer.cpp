@@ -1,4 +1,6 @@
-#include "tests/peers/WebSocketPeer.h"
+#include "server/WebSocketPeer.h"
+
+#include "server/GameValue.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -18,16 +20,19 @@
 #include <stdexcept>
 #include <thread>
 
-namespace Corvel::Peers {
+namespace Corvel::Server {
 
 // ---------------------------------------------------------------- codecs
 
-Bytes RawDeflate(std::span<const std::uint8_t> data, int level) {
+namespace {
+
+// windowBits -15: raw deflate; 16 + 15: gzip.
+Bytes Deflate(std::span<const std::uint8_t> data, int windowBits, int level) {
     z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&zs, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("deflateInit2 failed");
     }
-    Bytes out(deflateBound(&zs, static_cast<uLong>(data.size())) + 16);
+    Bytes out(deflateBound(&zs, static_cast<uLong>(data.size())) + 64);
     zs.next_in = const_cast<Bytef*>(data.data());
     zs.avail_in = static_cast<uInt>(data.size());
     zs.next_out = out.data();
@@ -39,7 +44,13 @@ Bytes RawDeflate(std::span<const std::uint8_t> data, int level) {
     return out;
 }
 
-Bytes RawInflate(std::span<const std::uint8_t> data) {
+}  // namespace
+
+Bytes RawDeflate(std::span<const std::uint8_t> data, int level) { return Deflate(data, -15, level); }
+
+Bytes Gzip(std::span<const std::uint8_t> data, int level) { return Deflate(data, 16 + 15, level); }
+
+Bytes RawInflate(std::span<const std::uint8_t> data, std::size_t limit) {
     z_stream zs{};
     if (inflateInit2(&zs, -15) != Z_OK) throw std::runtime_error("inflateInit2 failed");
     zs.next_in = const_cast<Bytef*>(data.data());
@@ -56,6 +67,10 @@ Bytes RawInflate(std::span<const std::uint8_t> data) {
             throw std::runtime_error(std::string("inflate failed: ") + (zs.msg ? zs.msg : std::to_string(rc)));
         }
         out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+        if (out.size() > limit) {
+            inflateEnd(&zs);
+            throw std::runtime_error("inflate failed: more than " + std::to_string(limit) + " bytes");
+        }
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
             inflateEnd(&zs);
             throw std::runtime_error("inflate failed: truncated stream");
@@ -159,7 +174,8 @@ PeerFrame DecodeFrame(int connection, Bytes bytes, bool binary) {
         }
         std::size_t offset = 0;
         auto handle = std::make_shared<msgpack::object_handle>();
-        msgpack::unpack(*handle, reinterpret_cast<const char*>(body.data()), body.size(), offset);
+        msgpack::unpack(*handle, reinterpret_cast<const char*>(body.data()), body.size(), offset, nullptr, nullptr,
+                        GameValue::LimitsFor(body.size()));
         if (offset != body.size()) frame.decodeError = "trailing bytes after the MessagePack value";
         frame.decoded = std::move(handle);
     } catch (const std::exception& e) {
@@ -304,7 +320,7 @@ public:
             tls_->use_certificate_chain(net::buffer(options_.certificatePem));
             tls_->use_private_key(net::buffer(options_.privateKeyPem), ssl::context::pem);
         }
-        OpenAcceptor(0);
+        OpenAcceptor(options_.port);
         port_ = acceptor_.local_endpoint().port();
     }
 
@@ -396,7 +412,7 @@ public:
     // Session callbacks (I/O thread).
     void SessionOpened(const std::shared_ptr<SessionBase>& session) {
         std::lock_guard lock(mutex_);
-        session->id = ++opened_;
+        session->id = options_.connectionBase + ++opened_;
         sessions_[session->id] = session;
         latest_ = session->id;
         changed_.notify_all();
@@ -406,7 +422,7 @@ public:
         std::lock_guard lock(mutex_);
         sessions_.erase(id);
         if (latest_ == id) latest_ = sessions_.empty() ? 0 : sessions_.rbegin()->first;
-        if (close) closes_.push_back(*close);
+        if (close && options_.record) closes_.push_back(*close);
         changed_.notify_all();
     }
 
@@ -423,7 +439,7 @@ public:
         Handler handler;
         {
             std::lock_guard lock(mutex_);
-            frames_.push_back(frame);
+            if (options_.record) frames_.push_back(frame);
             echo = echo_;
             handler = handler_;
             changed_.notify_all();
@@ -787,4 +803,4 @@ bool WebSocketPeer::WaitForClientCloses(std::size_t count, std::chrono::millisec
     return impl_->Wait(limit, [&] { return impl_->closes_.size() >= count; });
 }
 
-}  // namespace Corvel::Peers
+}  // namespace Corvel::Server

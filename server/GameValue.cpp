@@ -1,4 +1,4 @@
-#include "tests/peers/GameValue.h"
+#include "server/GameValue.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace Corvel::Peers {
+namespace Corvel::Server {
 
 GameValue GameValue::FromObject(const msgpack::object& o) {
     switch (o.type) {
@@ -54,11 +54,16 @@ GameValue GameValue::FromObject(const msgpack::object& o) {
     }
 }
 
+msgpack::unpack_limit GameValue::LimitsFor(std::size_t bytes) {
+    return msgpack::unpack_limit(bytes, bytes / 2, bytes, bytes, bytes, MAX_DEPTH);
+}
+
 GameValue GameValue::Decode(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) throw std::runtime_error("no bytes to decode");
     std::size_t offset = 0;
     msgpack::object_handle handle;
-    msgpack::unpack(handle, reinterpret_cast<const char*>(bytes.data()), bytes.size(), offset);
+    msgpack::unpack(handle, reinterpret_cast<const char*>(bytes.data()), bytes.size(), offset, nullptr, nullptr,
+                    LimitsFor(bytes.size()));
     if (offset != bytes.size()) throw std::runtime_error("trailing bytes after the MessagePack value");
     return FromObject(handle.get());
 }
@@ -259,4 +264,4 @@ bool operator==(const GameValue& a, const GameValue& b) {
     return a.value == b.value;
 }
 
-}  // namespace Corvel::Peers
+}  // namespace Corvel::Server

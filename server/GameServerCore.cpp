@@ -1,13 +1,14 @@
-#include "tests/peers/GameServerCore.h"
+#include "server/GameServerCore.h"
 
 #include "platform/runtime/Clock.h"
-#include "tests/peers/SocialHandlers.h"
+#include "platform/runtime/EngineLog.h"
+#include "server/SocialHandlers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-namespace Corvel::Peers {
+namespace Corvel::Server {
 
 namespace {
 
@@ -26,15 +27,11 @@ bool IsAuthType(const std::string& type) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-std::string Hex(std::mt19937_64& random, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) {
-        char buf[3];
-        std::snprintf(buf, sizeof buf, "%02x", static_cast<unsigned>(random() & 0xFF));
-        out += buf;
-    }
-    return out;
-}
+// The championship round the rows of this server belong to (there is one).
+constexpr std::int64_t CHAMPIONSHIP_ROUND = 1;
+
+// A secret as the state keeps it: no secret given, no hash (anything matches).
+SecretHash HashOrNone(const std::string& secret) { return secret.empty() ? SecretHash{} : SecretHash::Of(secret); }
 
 bool Blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
@@ -51,8 +48,7 @@ void Echo(const GameValue& from, GameValue& to, std::initializer_list<const char
 
 }  // namespace
 
-GameServerCore::GameServerCore()
-    : random_(std::random_device{}()), socialHandlers_(std::make_unique<SocialHandlers>(*this, mutex_)) {
+GameServerCore::GameServerCore() : socialHandlers_(std::make_unique<SocialHandlers>(*this, mutex_)) {
     const std::pair<const char*, GameValue> variables[] = {
         {"coreProjectVersion", 1},          {"coreProjectDeployDate", 1700000000},
         {"champTourBotCount", 4},           {"champTourBotPlayMaxK", 1.5},
@@ -80,20 +76,51 @@ GameServerCore::~GameServerCore() = default;
 
 void GameServerCore::SetSink(Sink sink) {
     Lock lock(mutex_);
-    sink_ = std::move(sink);
+    if (sink) {
+        transports_[0] = std::move(sink);
+    } else {
+        transports_.erase(0);
+    }
+}
+
+int GameServerCore::AttachTransport(Sink sink) {
+    Lock lock(mutex_);
+    const int base = transports_.empty() ? 0 : transports_.rbegin()->first + CONNECTIONS_PER_TRANSPORT;
+    transports_[base] = std::move(sink);
+    return base;
+}
+
+void GameServerCore::DetachTransport(int base) {
+    Lock lock(mutex_);
+    transports_.erase(base);
 }
 
 std::vector<CoreOutput> GameServerCore::Handle(ReceivedMessage message) {
     Lock lock(mutex_);
-    received_.push_back(message);
-    changed_.notify_all();
+    if (recording_) {
+        received_.push_back(message);
+        changed_.notify_all();
+    }
     std::vector<CoreOutput> out = HandleLocked(message);
+    if (!CommitLocked()) {
+        // Nothing of the request stands: answer it with the failure, push nothing it caused.
+        out.clear();
+        if (message.message.IsMap() && !message.message.StringAt("t").empty()) {
+            const GameValue* id = message.message.Find("id");
+            out.push_back(CoreOutput::SendTo(
+                message.connection,
+                Envelope(message.message.StringAt("t"), id ? *id : GameValue(0), GameValue::Map(), STORE_FAILED)));
+        }
+    }
     for (const auto& output : out) RecordLocked(output, output.connection != message.connection);
     return out;
 }
 
 void GameServerCore::RecordUndecoded(ReceivedMessage message) {
+    EngineLog::Warning("[GameServerCore] connection " + std::to_string(message.connection) +
+                       ": dropped a frame that does not decode: " + message.decodeError);
     Lock lock(mutex_);
+    if (!recording_) return;
     received_.push_back(std::move(message));
     changed_.notify_all();
 }
@@ -105,19 +132,29 @@ bool GameServerCore::CanPack(int connection) const {
 }
 
 void GameServerCore::RecordLocked(const CoreOutput& output, bool push) {
-    if (output.kind != CoreOutput::Kind::Send) return;
+    if (output.kind != CoreOutput::Kind::Send || !recording_) return;
     sent_.push_back(SentMessage{output.connection, std::chrono::steady_clock::now(), output.message, push});
     changed_.notify_all();
 }
 
 void GameServerCore::Deliver(std::vector<CoreOutput> outputs, bool push) {
-    Sink sink;
+    // Each transport gets its own outputs, in their order; connection 0 goes to the transport of
+    // the most recent connection (which then picks its own most recent one).
+    std::map<int, std::pair<Sink, std::vector<CoreOutput>>> batches;
     {
         Lock lock(mutex_);
-        for (const auto& output : outputs) RecordLocked(output, push);
-        sink = sink_;
+        for (auto& output : outputs) {
+            RecordLocked(output, push);
+            const int connection = output.connection == 0 ? lastConnection_ : output.connection;
+            const int base = connection / CONNECTIONS_PER_TRANSPORT * CONNECTIONS_PER_TRANSPORT;
+            auto transport = transports_.find(base);
+            if (transport == transports_.end()) continue;
+            auto& batch = batches[base];
+            if (!batch.first) batch.first = transport->second;
+            batch.second.push_back(std::move(output));
+        }
     }
-    if (sink && !outputs.empty()) sink(std::move(outputs));
+    for (auto& [base, batch] : batches) batch.first(std::move(batch.second));
 }
 
 GameValue GameServerCore::Envelope(const std::string& type, const GameValue& id, const GameValue& data,
@@ -126,12 +163,20 @@ GameValue GameServerCore::Envelope(const std::string& type, const GameValue& id,
 }
 
 std::vector<CoreOutput> GameServerCore::HandleLocked(const ReceivedMessage& message) {
-    if (!message.message.IsMap()) return {};
+    if (!message.message.IsMap()) {
+        EngineLog::Warning("[GameServerCore] connection " + std::to_string(message.connection) +
+                           ": dropped a message that is no map: " + message.message.Text().substr(0, 200));
+        return {};
+    }
     Request request;
     request.connection = message.connection;
     if (message.connection > 0) lastConnection_ = message.connection;
     request.type = message.message.StringAt("t");
-    if (request.type.empty()) return {};  // nothing a reply could name
+    if (request.type.empty()) {  // nothing a reply could name
+        EngineLog::Warning("[GameServerCore] connection " + std::to_string(message.connection) +
+                           ": dropped a message without a type: " + message.message.Text().substr(0, 200));
+        return {};
+    }
     const GameValue* id = message.message.Find("id");
     request.id = id ? *id : GameValue(0);
     const GameValue* data = message.message.Find("data");
@@ -271,7 +316,7 @@ GameServerCore::Answer GameServerCore::Login(const Request& request) {
     std::string auth = request.data.StringAt("auth");
     auto it = std::find_if(accounts_.begin(), accounts_.end(), [&](const auto& a) { return a.second.uid == login; });
     if (login.empty() || it == accounts_.end()) return Answer{"noSuchUser"};
-    if (it->second.password != auth) return Answer{WRONG_PASSWORD};
+    if (!it->second.passwordHash.Matches(auth)) return Answer{WRONG_PASSWORD};
     state.userId = it->second.id;
     state.canPack = request.data.BoolAt("flagCanPack");
     state.connectionId = "conn-" + std::to_string(++connectionIds_);
@@ -287,9 +332,17 @@ GameServerCore::Answer GameServerCore::Register(const Request&) {
 GameServerCore::Answer GameServerCore::Reset(const Request& request) {
     auto it = social_.find({request.data.StringAt("provider"), request.data.StringAt("login")});
     if (it == social_.end()) return Answer{NO_SUCH_AUTH};
-    if (!it->second.token.empty() && it->second.token != request.data.StringAt("auth")) return Answer{"wrongToken"};
-    const Account* account = AccountLocked(it->second.userId);
+    if (!it->second.token.Empty() && !it->second.token.Matches(request.data.StringAt("auth"))) {
+        return Answer{"wrongToken"};
+    }
+    Account* account = AccountLocked(it->second.userId);
     if (!account) return Answer{NO_SUCH_AUTH};
+    if (account->password.empty()) {
+        // Read back from the store, which keeps no password: the device gets a new one.
+        account->password = SecretHash::RandomHex(16);
+        account->passwordHash = SecretHash::Of(account->password);
+        NoteAccountLocked(*account);
+    }
     return Answer{"ok", GameValue::Map({{"uid", account->uid}, {"password", account->password}})};
 }
 
@@ -305,24 +358,28 @@ GameServerCore::Answer GameServerCore::Bind(const Request& request) {
     std::string uid = request.data.StringAt("loginInt");
     auto it = std::find_if(accounts_.begin(), accounts_.end(), [&](const auto& a) { return a.second.uid == uid; });
     if (uid.empty() || it == accounts_.end()) return Answer{"noSuchUser"};
-    if (it->second.password != request.data.StringAt("authInt")) return Answer{WRONG_PASSWORD};
+    if (!it->second.passwordHash.Matches(request.data.StringAt("authInt"))) return Answer{WRONG_PASSWORD};
     std::string provider = request.data.StringAt("provider");
     std::string login = request.data.StringAt("login");
     if (provider.empty() || login.empty()) return Answer{INVALID_DATA};
     auto existing = social_.find({provider, login});
     if (existing != social_.end() && existing->second.userId != it->second.id) return Answer{ALREADY_BOUND};
-    social_[{provider, login}] = SocialLogin{request.data.StringAt("auth"), it->second.id};
+    social_[{provider, login}] = SocialLogin{HashOrNone(request.data.StringAt("auth")), it->second.id};
+    NoteSocialLocked(provider, login);
     return Answer{};
 }
 
 Account& GameServerCore::NewAccountLocked(std::string name) {
     Account account;
     account.id = nextUserId_++;
-    account.uid = "dev-" + Hex(random_, 8);
-    account.password = Hex(random_, 16);
+    account.uid = "dev-" + SecretHash::RandomHex(8);
+    account.password = SecretHash::RandomHex(16);
+    account.passwordHash = SecretHash::Of(account.password);
     account.name = std::move(name);
-    account.attributes.emplace_back("regTS", GameValue(NowSecondsLocked()));
-    return accounts_[account.id] = std::move(account);
+    Account& stored = accounts_[account.id] = std::move(account);
+    NoteAccountLocked(stored);
+    SetAttributeLocked(stored, "regTS", GameValue(NowSecondsLocked()));
+    return stored;
 }
 
 Account* GameServerCore::AccountLocked(std::int64_t userId) {
@@ -348,6 +405,7 @@ std::int64_t GameServerCore::NowSecondsLocked() const {
 // ---------------------------------------------------------------- attributes
 
 void GameServerCore::SetAttributeLocked(Account& account, const std::string& key, GameValue value) {
+    pending_.attributes.push_back(StoredAttribute{account.id, key, value.Encode()});
     for (auto& [k, v] : account.attributes) {
         if (k == key) {
             v = std::move(value);
@@ -514,18 +572,21 @@ GameServerCore::Answer GameServerCore::Action(const Request& request, std::int64
 
     if (actionId == "level.finished") {
         boards_[LEVELS_BOARD][userId].score += 1;
+        NoteScoreLocked(LEVELS_BOARD, userId);
         return Answer{"ok", reply};
     }
     if (actionId == "game.finish") {
         const GameValue* points = data.Find("points");
         if (!points || !points->AsInt()) return Answer{INVALID_DATA};
         champPoints_[userId] += *points->AsInt();
+        NoteChampionshipLocked(userId);
         return Answer{"ok", reply};
     }
     if (actionId == "user.setName") {
         const GameValue* name = data.Find("name");
         if (!name || !name->IsString() || Blank(*name->AsString())) return Answer{INVALID_NAME};
         account->name = *name->AsString();
+        NoteAccountLocked(*account);
         return Answer{"ok", reply};
     }
     if (actionId != "champ.get" && actionId != "champ.finish") return Answer{UNKNOWN_ACTION};
@@ -548,6 +609,7 @@ GameServerCore::Answer GameServerCore::Action(const Request& request, std::int64
         const auto& rewards = championship_.rewardsByPlace;
         std::int64_t reward = place <= static_cast<std::int64_t>(rewards.size()) ? rewards[place - 1] : 0;
         champFinishedPlace_[userId] = place;
+        NoteChampionshipLocked(userId);
         reply.Set("reward", reward);
         reply.Set("place", place);
         return Answer{"ok", reply};
@@ -644,9 +706,138 @@ void GameServerCore::SetPushChangesToOtherConnections(bool on) {
     pushToOthers_ = on;
 }
 
+void GameServerCore::SetRecording(bool on) {
+    Lock lock(mutex_);
+    recording_ = on;
+}
+
+// ---------------------------------------------------------------- lasting state
+
+void GameServerCore::SetState(std::shared_ptr<GameState> state) {
+    Lock lock(mutex_);
+    state_ = std::move(state);
+    pending_ = {};
+    if (state_) LoadLocked();
+}
+
+bool GameServerCore::CommitLocked() {
+    if (pending_.Empty()) return true;
+    StateRows changes = std::move(pending_);
+    pending_ = {};
+    if (!state_) return true;
+    try {
+        state_->Commit(changes);
+        return true;
+    } catch (const std::exception& e) {
+        EngineLog::Error(std::string("[GameServerCore] a request's changes could not be kept and are undone: ") +
+                         e.what());
+    }
+    try {
+        LoadLocked();
+    } catch (const std::exception& e) {
+        EngineLog::Error(std::string("[GameServerCore] the state cannot be read back: ") + e.what());
+    }
+    return false;
+}
+
+void GameServerCore::LoadLocked() {
+    StateRows rows = state_->Load();
+    std::map<std::int64_t, std::string> passwords;  // issued in this run; the state has their hashes only
+    for (const auto& [id, account] : accounts_) passwords[id] = account.password;
+    accounts_.clear();
+    social_.clear();
+    boards_.clear();
+    champPoints_.clear();
+    champFinishedPlace_.clear();
+    for (auto& row : rows.accounts) {
+        Account account;
+        account.id = row.id;
+        account.uid = row.uid;
+        account.passwordHash = row.password;
+        account.name = row.name;
+        if (auto known = passwords.find(row.id); known != passwords.end() && row.password.Matches(known->second)) {
+            account.password = known->second;
+        }
+        nextUserId_ = std::max(nextUserId_, row.id + 1);
+        accounts_[row.id] = std::move(account);
+    }
+    auto decode = [](const ValueBytes& bytes, const std::string& what) -> std::optional<GameValue> {
+        try {
+            return GameValue::Decode(bytes);
+        } catch (const std::exception& e) {
+            EngineLog::Error("[GameServerCore] the stored value of " + what + " does not decode and is left out: " +
+                             e.what());
+            return std::nullopt;
+        }
+    };
+    for (const auto& row : rows.attributes) {
+        Account* account = AccountLocked(row.userId);
+        auto value = decode(row.value, "attribute \"" + row.key + "\"");
+        if (!account || !value) continue;
+        account->attributes.emplace_back(row.key, std::move(*value));
+    }
+    for (const auto& row : rows.variables) {
+        if (auto value = decode(row.value, "game variable \"" + row.key + "\"")) {
+            auto it = std::find_if(variables_.begin(), variables_.end(), [&](const auto& v) { return v.first == row.key; });
+            if (it == variables_.end()) {
+                variables_.emplace_back(row.key, std::move(*value));
+            } else {
+                it->second = std::move(*value);
+            }
+        }
+    }
+    for (const auto& row : rows.scores) boards_[row.board][row.userId] = BoardRow{row.score, row.info, row.customInfo};
+    for (const auto& row : rows.championship) {
+        if (row.round != CHAMPIONSHIP_ROUND) continue;
+        champPoints_[row.userId] = row.points;
+        if (row.finishedPlace) champFinishedPlace_[row.userId] = *row.finishedPlace;
+    }
+    for (const auto& row : rows.socialLogins) social_[{row.provider, row.login}] = SocialLogin{row.token, row.userId};
+    socialHandlers_->LoadClans(rows.clans);
+}
+
+void GameServerCore::KeepClans(std::vector<StoredClan> clans) {
+    Lock lock(mutex_);
+    for (auto& clan : clans) pending_.clans.push_back(std::move(clan));
+    CommitLocked();
+}
+
+void GameServerCore::NoteAccountLocked(const Account& account) {
+    pending_.accounts.push_back(StoredAccount{account.id, account.uid, account.passwordHash, account.name});
+}
+
+void GameServerCore::NoteScoreLocked(const std::string& board, std::int64_t userId) {
+    const BoardRow& row = boards_[board][userId];
+    pending_.scores.push_back(StoredScore{board, userId, row.score, row.info, row.customInfo});
+}
+
+void GameServerCore::NoteChampionshipLocked(std::int64_t userId) {
+    StoredChampionshipEntry entry{CHAMPIONSHIP_ROUND, userId, champPoints_[userId], std::nullopt};
+    if (auto it = champFinishedPlace_.find(userId); it != champFinishedPlace_.end()) entry.finishedPlace = it->second;
+    pending_.championship.push_back(entry);
+}
+
+void GameServerCore::NoteSocialLocked(const std::string& provider, const std::string& login) {
+    const SocialLogin& social = social_[{provider, login}];
+    pending_.socialLogins.push_back(StoredSocialLogin{provider, login, social.token, social.userId});
+}
+
+void GameServerCore::NoteVariableLocked(const std::string& key, const GameValue& value) {
+    pending_.variables.push_back(StoredVariable{key, value.Encode()});
+    for (auto& [k, v] : variables_) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    variables_.emplace_back(key, value);
+}
+
 Account GameServerCore::CreateAccount(std::string name) {
     Lock lock(mutex_);
-    return NewAccountLocked(std::move(name));
+    Account account = NewAccountLocked(std::move(name));
+    CommitLocked();
+    return account;
 }
 
 std::optional<Account> GameServerCore::FindAccount(std::int64_t userId) const {
@@ -673,7 +864,9 @@ std::vector<Account> GameServerCore::Accounts() const {
 void GameServerCore::BindSocialLogin(const std::string& provider, const std::string& login, const std::string& token,
                                      std::int64_t userId) {
     Lock lock(mutex_);
-    social_[{provider, login}] = SocialLogin{token, userId};
+    social_[{provider, login}] = SocialLogin{HashOrNone(token), userId};
+    NoteSocialLocked(provider, login);
+    CommitLocked();
 }
 
 std::int64_t GameServerCore::LoggedInUser(int connection) const {
@@ -696,6 +889,7 @@ int GameServerCore::ResolveLocked(int connection) const { return connection == 0
 void GameServerCore::SetAttribute(std::int64_t userId, const std::string& key, GameValue value) {
     Lock lock(mutex_);
     if (Account* account = AccountLocked(userId)) SetAttributeLocked(*account, key, std::move(value));
+    CommitLocked();
 }
 
 std::optional<GameValue> GameServerCore::Attribute(std::int64_t userId, const std::string& key) const {
@@ -719,6 +913,7 @@ void GameServerCore::ChangeAttributes(std::int64_t userId, const GameMap& entrie
             SetAttributeLocked(*account, key, val);
             list.push_back(KeyVal(key, val));
         }
+        CommitLocked();
         GameValue push = MakePush("attr.changed", GameValue::Map({{"list", list}}));
         for (const auto& [connection, state] : connections_) {
             if (state.userId == userId) out.push_back(CoreOutput::SendTo(connection, push));
@@ -729,13 +924,8 @@ void GameServerCore::ChangeAttributes(std::int64_t userId, const GameMap& entrie
 
 void GameServerCore::SetGameVariable(const std::string& key, GameValue value) {
     Lock lock(mutex_);
-    for (auto& [k, v] : variables_) {
-        if (k == key) {
-            v = std::move(value);
-            return;
-        }
-    }
-    variables_.emplace_back(key, std::move(value));
+    NoteVariableLocked(key, value);
+    CommitLocked();
 }
 
 void GameServerCore::ClearGameVariables() {
@@ -749,6 +939,11 @@ void GameServerCore::SetChampionship(Championship championship) {
     champFinishedPlace_.clear();
 }
 
+Championship GameServerCore::ChampionshipSettings() const {
+    Lock lock(mutex_);
+    return championship_;
+}
+
 std::int64_t GameServerCore::ChampionshipPoints(std::int64_t userId) const {
     Lock lock(mutex_);
     auto it = champPoints_.find(userId);
@@ -759,6 +954,8 @@ void GameServerCore::SetLeaderboardScore(const std::string& board, std::int64_t 
                                          std::string customInfo) {
     Lock lock(mutex_);
     boards_[board][userId] = BoardRow{score, std::move(info), std::move(customInfo)};
+    NoteScoreLocked(board, userId);
+    CommitLocked();
 }
 
 std::optional<double> GameServerCore::LeaderboardScore(const std::string& board, std::int64_t userId) const {
@@ -898,4 +1095,4 @@ bool GameServerCore::WaitForType(const std::string& type, std::size_t count, std
     });
 }
 
-}  // namespace Corvel::Peers
+}  // namespace Corvel::Server

@@ -1,8 +1,10 @@
-#include "tests/peers/SocialHandlers.h"
+#include "server/SocialHandlers.h"
+
+#include "platform/runtime/EngineLog.h"
 
 #include <algorithm>
 
-namespace Corvel::Peers {
+namespace Corvel::Server {
 
 namespace {
 
@@ -168,7 +170,37 @@ std::int64_t SocialHandlers::CreateClan(std::string name, const std::vector<std:
     }
     const std::int64_t id = nextClanId_++;
     clans_[id] = Clan{std::move(name), members, {}};
+    std::vector<StoredClan> rows;
+    for (const auto& [clanId, clan] : clans_) rows.push_back(ClanRow(clanId));
+    core_.KeepClans(std::move(rows));
     return id;
+}
+
+StoredClan SocialHandlers::ClanRow(std::int64_t clanId) const {
+    const Clan& clan = clans_.at(clanId);
+    GameArray members(clan.members.begin(), clan.members.end());
+    return StoredClan{clanId, GameValue::Map({{"name", clan.name}, {"members", std::move(members)}}).Encode()};
+}
+
+void SocialHandlers::LoadClans(const std::vector<StoredClan>& rows) {
+    Lock lock(mutex_);
+    clans_.clear();
+    for (const auto& row : rows) {
+        try {
+            const GameValue record = GameValue::Decode(row.record);
+            Clan clan{record.StringAt("name"), {}, {}};
+            if (const GameArray* members = record.Find("members") ? record.Find("members")->AsArray() : nullptr) {
+                for (const auto& member : *members) {
+                    if (auto id = member.AsInt()) clan.members.push_back(*id);
+                }
+            }
+            clans_[row.id] = std::move(clan);
+            nextClanId_ = std::max(nextClanId_, row.id + 1);
+        } catch (const std::exception& e) {
+            EngineLog::Error("[SocialHandlers] the stored clan " + std::to_string(row.id) +
+                             " does not decode and is left out: " + e.what());
+        }
+    }
 }
 
 TypeReply SocialHandlers::ClanLogin(const Request& request) {
@@ -341,4 +373,4 @@ TypeReply SocialHandlers::BadgeGet(const Request& request) {
     return Ok(GameValue::Map({{"list", badges_[request.userId]}}));
 }
 
-}  // namespace Corvel::Peers
+}  // namespace Corvel::Server

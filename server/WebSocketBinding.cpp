@@ -1,9 +1,9 @@
-#include "tests/peers/FakeGameServer.h"
+#include "server/WebSocketBinding.h"
 
 #include <limits>
 #include <stdexcept>
 
-namespace Corvel::Peers {
+namespace Corvel::Server {
 
 namespace {
 
@@ -74,31 +74,39 @@ std::vector<ReceivedMessage> DecodeFrame(const PeerFrame& frame) {
 
 }  // namespace
 
-FakeGameServer::FakeGameServer(WebSocketPeerOptions options) : peer_(std::move(options)) {
-    SetSink([this](std::vector<CoreOutput> outputs) { Send(std::move(outputs)); });
+WebSocketPeerOptions WebSocketBinding::Numbered(WebSocketPeerOptions options, int base) {
+    options.connectionBase = base;
+    return options;
+}
+
+WebSocketBinding::WebSocketBinding(GameServerCore& core, WebSocketPeerOptions options)
+    : core_(core),
+      base_(core.AttachTransport([this](std::vector<CoreOutput> outputs) { Send(std::move(outputs)); })),
+      peer_(Numbered(std::move(options), base_)) {
     peer_.SetHandler([this](const PeerFrame& frame) { return OnFrame(frame); });
 }
 
-FakeGameServer::~FakeGameServer() { Stop(); }
+WebSocketBinding::~WebSocketBinding() { Stop(); }
 
-void FakeGameServer::Stop() {
+void WebSocketBinding::Stop() {
+    if (stopped_.exchange(true)) return;
     peer_.Stop();
-    SetSink(nullptr);
+    core_.DetachTransport(base_);
 }
 
-void FakeGameServer::SetCompressMinBytes(std::optional<std::size_t> minBytes) {
+void WebSocketBinding::SetCompressMinBytes(std::optional<std::size_t> minBytes) {
     compressMinBytes_ = minBytes.value_or(NEVER);
 }
 
-std::vector<Bytes> FakeGameServer::OnFrame(const PeerFrame& frame) {
+std::vector<Bytes> WebSocketBinding::OnFrame(const PeerFrame& frame) {
     std::vector<Bytes> replies;
     std::vector<CoreOutput> elsewhere;
     for (auto& message : DecodeFrame(frame)) {
         if (!message.decodeError.empty()) {
-            RecordUndecoded(std::move(message));
+            core_.RecordUndecoded(std::move(message));
             continue;
         }
-        for (auto& output : Handle(std::move(message))) {
+        for (auto& output : core_.Handle(std::move(message))) {
             if (output.kind == CoreOutput::Kind::Send && output.connection == frame.connection) {
                 replies.push_back(Encode(output));
             } else {
@@ -111,7 +119,7 @@ std::vector<Bytes> FakeGameServer::OnFrame(const PeerFrame& frame) {
     return replies;
 }
 
-void FakeGameServer::Send(std::vector<CoreOutput> outputs) {
+void WebSocketBinding::Send(std::vector<CoreOutput> outputs) {
     for (auto& output : outputs) {
         switch (output.kind) {
             case CoreOutput::Kind::Send:
@@ -127,11 +135,11 @@ void FakeGameServer::Send(std::vector<CoreOutput> outputs) {
     }
 }
 
-Bytes FakeGameServer::Encode(const CoreOutput& output) const {
+Bytes WebSocketBinding::Encode(const CoreOutput& output) const {
     Bytes bytes = output.message.Encode();
     std::size_t minBytes = compressMinBytes_;
-    if (minBytes != NEVER && bytes.size() >= minBytes && CanPack(output.connection)) return CompressedFrame(bytes);
+    if (minBytes != NEVER && bytes.size() >= minBytes && core_.CanPack(output.connection)) return CompressedFrame(bytes);
     return bytes;
 }
 
-}  // namespace Corvel::Peers
+}  // namespace Corvel::Server

@@ -1,7 +1,7 @@
-#include "tests/peers/KcpPeer.h"
+#include "server/KcpBinding.h"
 
 #include "platform/kcp/Kcp.h"
-#include "tests/peers/WebSocketPeer.h"
+#include "platform/runtime/EngineLog.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace Corvel::Peers {
+namespace Corvel::Server {
 
 namespace {
 
@@ -32,7 +32,8 @@ constexpr std::uint8_t SERVER_PLAIN = 5;
 constexpr std::uint8_t CLIENT_DEFLATED = 6;
 constexpr std::uint8_t SERVER_DEFLATED = 7;
 
-constexpr std::size_t MAX_MESSAGE_BYTES = 400000;
+// A connection that sends nothing for this long is forgotten (clients ping far more often).
+constexpr std::chrono::seconds SESSION_IDLE_LIMIT{120};
 // A datagram held back for swapping leaves on its own after this long.
 constexpr std::chrono::milliseconds REORDER_HOLD{5};
 
@@ -69,7 +70,7 @@ std::optional<std::vector<KcpSegmentHeader>> ParseSegments(std::span<const std::
     return segments;
 }
 
-struct KcpPeer::Session {
+struct KcpBinding::Session {
     int connection = 0;
     sockaddr_storage address{};
     socklen_t addressLength = 0;
@@ -79,117 +80,137 @@ struct KcpPeer::Session {
     std::map<std::uint8_t, std::vector<std::uint8_t>> chunks;
     std::optional<std::vector<std::uint8_t>> held;  // a datagram waiting to be swapped
     std::chrono::steady_clock::time_point heldSince;
+    std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
 };
 
-KcpPeer::KcpPeer(KcpPeerOptions options)
-    : answerHandshake_(options.answerHandshake), compressMinBytes_(options.compressMinBytes), random_(options.seed) {
+KcpBinding::KcpBinding(GameServerCore& core, KcpBindingOptions options)
+    : core_(core),
+      record_(options.record),
+      answerHandshake_(options.answerHandshake),
+      compressMinBytes_(options.compressMinBytes),
+      random_(options.seed) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd_ < 0) throw std::runtime_error("KcpPeer: no socket");
+    if (fd_ < 0) throw std::runtime_error("KcpBinding: no socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(options.port);
     socklen_t length = sizeof address;
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd_);
-        throw std::runtime_error("KcpPeer: cannot bind 127.0.0.1");
+        throw std::runtime_error("KcpBinding: cannot bind 127.0.0.1:" + std::to_string(options.port));
     }
     port_ = ntohs(address.sin_port);
-    SetSink([this](std::vector<CoreOutput> outputs) { Deliver(std::move(outputs)); });
+    base_ = core_.AttachTransport([this](std::vector<CoreOutput> outputs) { Deliver(std::move(outputs)); });
     thread_ = std::thread([this] { Run(); });
 }
 
-KcpPeer::~KcpPeer() { Stop(); }
+KcpBinding::~KcpBinding() { Stop(); }
 
-void KcpPeer::Stop() {
+void KcpBinding::Stop() {
     if (stop_.exchange(true)) return;
     if (thread_.joinable()) thread_.join();
-    SetSink(nullptr);
+    core_.DetachTransport(base_);
     std::lock_guard lock(mutex_);
     sessions_.clear();
     ::close(fd_);
 }
 
-std::uint32_t KcpPeer::NowMs() const {
+void KcpBinding::EndSessionLocked(int connection, const std::string& why) {
+    EngineLog::Warning("[KcpBinding] connection " + std::to_string(connection) + ": " + why + "; disconnecting");
+    if (Session* session = FindLocked(connection)) {
+        const std::uint8_t bye[] = {DISCONNECT};
+        SendReliableLocked(*session, bye);
+        for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+            if (it->second.get() == session) {
+                sessions_.erase(it);
+                break;
+            }
+        }
+    }
+}
+
+std::uint32_t KcpBinding::NowMs() const {
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
-void KcpPeer::Changed() { changed_.notify_all(); }
+void KcpBinding::Changed() { changed_.notify_all(); }
 
-bool KcpPeer::Lose() { return dropShare_ > 0 && std::uniform_real_distribution<double>(0, 1)(random_) < dropShare_; }
+bool KcpBinding::Lose() { return dropShare_ > 0 && std::uniform_real_distribution<double>(0, 1)(random_) < dropShare_; }
 
 // ---------------------------------------------------------------- settings
 
-void KcpPeer::SetSilent(bool silent) {
+void KcpBinding::SetSilent(bool silent) {
     std::lock_guard lock(mutex_);
     silent_ = silent;
 }
-void KcpPeer::SetAnswerHandshake(bool answer) {
+void KcpBinding::SetAnswerHandshake(bool answer) {
     std::lock_guard lock(mutex_);
     answerHandshake_ = answer;
 }
-void KcpPeer::SetDropShare(double share) {
+void KcpBinding::SetDropShare(double share) {
     std::lock_guard lock(mutex_);
     dropShare_ = share;
 }
-void KcpPeer::SetReorder(bool on) {
+void KcpBinding::SetReorder(bool on) {
     std::lock_guard lock(mutex_);
     reorder_ = on;
 }
-void KcpPeer::SetDuplicate(bool on) {
+void KcpBinding::SetDuplicate(bool on) {
     std::lock_guard lock(mutex_);
     duplicate_ = on;
 }
-void KcpPeer::SetCompressMinBytes(std::optional<std::size_t> minBytes) {
+void KcpBinding::SetCompressMinBytes(std::optional<std::size_t> minBytes) {
     std::lock_guard lock(mutex_);
     compressMinBytes_ = minBytes;
 }
-void KcpPeer::SetSendForm(SendForm form) {
+void KcpBinding::SetSendForm(SendForm form) {
     std::lock_guard lock(mutex_);
     sendForm_ = form;
 }
 
 // ---------------------------------------------------------------- records
 
-std::vector<KcpClientMessage> KcpPeer::ClientMessages() const {
+std::vector<KcpClientMessage> KcpBinding::ClientMessages() const {
     std::lock_guard lock(mutex_);
     return messages_;
 }
-std::vector<KcpClientPayload> KcpPeer::Payloads() const {
+std::vector<KcpClientPayload> KcpBinding::Payloads() const {
     std::lock_guard lock(mutex_);
     return payloads_;
 }
-std::vector<KcpServerSend> KcpPeer::Sends() const {
+std::vector<KcpServerSend> KcpBinding::Sends() const {
     std::lock_guard lock(mutex_);
     return sends_;
 }
-int KcpPeer::Connections() const {
+int KcpBinding::Connections() const {
     std::lock_guard lock(mutex_);
     return connectionCount_;
 }
-int KcpPeer::Handshakes() const {
+int KcpBinding::Handshakes() const {
     std::lock_guard lock(mutex_);
     return handshakes_;
 }
-int KcpPeer::Disconnects() const {
+int KcpBinding::Disconnects() const {
     std::lock_guard lock(mutex_);
     return disconnects_;
 }
-std::size_t KcpPeer::DatagramsReceived() const {
+std::size_t KcpBinding::DatagramsReceived() const {
     std::lock_guard lock(mutex_);
     return datagrams_;
 }
-std::size_t KcpPeer::LargestDatagram() const {
+std::size_t KcpBinding::LargestDatagram() const {
     std::lock_guard lock(mutex_);
     return largest_;
 }
-std::size_t KcpPeer::BadDatagrams() const {
+std::size_t KcpBinding::BadDatagrams() const {
     std::lock_guard lock(mutex_);
     return bad_;
 }
 
-bool KcpPeer::WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) const {
+bool KcpBinding::WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -201,7 +222,7 @@ bool KcpPeer::WaitUntil(const std::function<bool()>& pred, std::chrono::millisec
 
 // ---------------------------------------------------------------- the socket thread
 
-void KcpPeer::Run() {
+void KcpBinding::Run() {
     std::vector<std::uint8_t> buffer(65536);
     while (!stop_) {
         pollfd p{fd_, POLLIN, 0};
@@ -221,17 +242,27 @@ void KcpPeer::Run() {
         }
         std::lock_guard lock(mutex_);
         const std::uint32_t now = NowMs();
-        for (auto& [key, session] : sessions_) {
-            session->kcp->Update(now);
-            if (session->held && std::chrono::steady_clock::now() - session->heldSince >= REORDER_HOLD) {
-                WriteLocked(*session, *session->held);
-                session->held.reset();
+        const auto steadyNow = std::chrono::steady_clock::now();
+        for (auto it = sessions_.begin(); it != sessions_.end();) {
+            Session& session = *it->second;
+            // A client that went away without a word: its engine would resend to nobody forever.
+            if (steadyNow - session.lastHeard >= SESSION_IDLE_LIMIT) {
+                EngineLog::Log("[KcpBinding] connection " + std::to_string(session.connection) + ": silent for " +
+                               std::to_string(SESSION_IDLE_LIMIT.count()) + " s, forgotten");
+                it = sessions_.erase(it);
+                continue;
             }
+            session.kcp->Update(now);
+            if (session.held && steadyNow - session.heldSince >= REORDER_HOLD) {
+                WriteLocked(session, *session.held);
+                session.held.reset();
+            }
+            ++it;
         }
     }
 }
 
-void KcpPeer::OnDatagram(const std::string& key, const void* address, unsigned addressLength,
+void KcpBinding::OnDatagram(const std::string& key, const void* address, unsigned addressLength,
                          std::span<const std::uint8_t> datagram) {
     std::vector<KcpClientMessage> arrived;
     int connection = 0;
@@ -244,7 +275,7 @@ void KcpPeer::OnDatagram(const std::string& key, const void* address, unsigned a
         auto& slot = sessions_[key];
         if (!slot) {
             slot = std::make_unique<Session>();
-            slot->connection = ++connectionCount_;
+            slot->connection = base_ + ++connectionCount_;
             std::memcpy(&slot->address, address, addressLength);
             slot->addressLength = addressLength;
             Session* raw = slot.get();
@@ -258,6 +289,7 @@ void KcpPeer::OnDatagram(const std::string& key, const void* address, unsigned a
             slot->kcp->SetMtu(MTU);
         }
         Session& session = *slot;
+        session.lastHeard = std::chrono::steady_clock::now();
         lastConnection_ = session.connection;
         connection = session.connection;
         const auto body = datagram.subspan(1);
@@ -267,31 +299,40 @@ void KcpPeer::OnDatagram(const std::string& key, const void* address, unsigned a
                                                       [](const KcpSegmentHeader& h) { return h.conv == 0; });
             if (!ours || segments->empty()) {
                 ++bad_;
+                EngineLog::Warning("[KcpBinding] connection " + std::to_string(connection) +
+                                   ": dropped a datagram that holds no segment of ours");
                 return;
             }
             session.kcp->Input(body);
             session.kcp->Update(NowMs());
             session.kcp->Flush();
             std::vector<std::uint8_t> message(MAX_MESSAGE_BYTES);
-            for (int n; (n = session.kcp->Receive(message)) > 0;) {
+            int n = 0;
+            while ((n = session.kcp->Receive(message)) > 0) {
                 KcpClientMessage m;
                 m.connection = connection;
                 m.header = message[0];
                 m.content.assign(message.begin() + 1, message.begin() + n);
-                messages_.push_back(m);
+                if (record_) messages_.push_back(m);
                 arrived.push_back(std::move(m));
+            }
+            if (n == Kcp::ERR_BUFFER_TOO_SMALL) {
+                // The session goes; what arrived before the oversized message is still handled.
+                EndSessionLocked(connection, "a message of more than " + std::to_string(MAX_MESSAGE_BYTES) + " bytes");
             }
         } else if (datagram[0] == UNRELIABLE) {
             KcpClientMessage m{connection, 0, std::vector<std::uint8_t>(body.begin(), body.end())};
-            messages_.push_back(m);
+            if (record_) messages_.push_back(m);
         } else {
             ++bad_;
+            EngineLog::Warning("[KcpBinding] connection " + std::to_string(connection) +
+                               ": dropped a datagram of unknown channel " + std::to_string(datagram[0]));
         }
     }
     for (const auto& m : arrived) HandleMessage(connection, m);
 }
 
-void KcpPeer::HandleMessage(int connection, const KcpClientMessage& message) {
+void KcpBinding::HandleMessage(int connection, const KcpClientMessage& message) {
     switch (message.header) {
         case HANDSHAKE: {
             std::lock_guard lock(mutex_);
@@ -318,6 +359,11 @@ void KcpPeer::HandleMessage(int connection, const KcpClientMessage& message) {
                 const std::uint8_t count = message.content[2];
                 auto& parts = session->chunks[id];
                 if (index == 0) parts.clear();
+                if (parts.size() + message.content.size() - 3 > MAX_MESSAGE_BYTES) {
+                    EndSessionLocked(connection, "a chunked message of more than " + std::to_string(MAX_MESSAGE_BYTES) +
+                                                     " bytes");
+                    return;
+                }
                 parts.insert(parts.end(), message.content.begin() + 3, message.content.end());
                 if (index + 1 != count) return;
                 joined = std::move(parts);
@@ -346,7 +392,7 @@ void KcpPeer::HandleMessage(int connection, const KcpClientMessage& message) {
     }
 }
 
-void KcpPeer::HandleBatch(int connection, std::span<const std::uint8_t> content) {
+void KcpBinding::HandleBatch(int connection, std::span<const std::uint8_t> content) {
     while (content.size() >= 3) {
         const std::size_t length = content[0] | (content[1] << 8) | (content[2] << 16);
         content = content.subspan(3);
@@ -356,7 +402,7 @@ void KcpPeer::HandleBatch(int connection, std::span<const std::uint8_t> content)
     }
 }
 
-void KcpPeer::HandlePayload(int connection, std::span<const std::uint8_t> payload, bool chunked, bool inBatch) {
+void KcpBinding::HandlePayload(int connection, std::span<const std::uint8_t> payload, bool chunked, bool inBatch) {
     KcpClientPayload record;
     record.connection = connection;
     record.bytes = payload.size();
@@ -377,7 +423,7 @@ void KcpPeer::HandlePayload(int connection, std::span<const std::uint8_t> payloa
     received.inBatch = inBatch;
     {
         std::lock_guard lock(mutex_);
-        payloads_.push_back(record);
+        if (record_) payloads_.push_back(record);
         Changed();
     }
     try {
@@ -392,29 +438,29 @@ void KcpPeer::HandlePayload(int connection, std::span<const std::uint8_t> payloa
     } catch (const std::exception& e) {
         received.message = GameValue();
         received.decodeError = e.what();
-        RecordUndecoded(std::move(received));
+        core_.RecordUndecoded(std::move(received));
         return;
     }
-    Deliver(Handle(std::move(received)));
+    Deliver(core_.Handle(std::move(received)));
 }
 
 // ---------------------------------------------------------------- sending
 
-std::vector<std::uint8_t> KcpPeer::ServerPayload(std::uint8_t kind, std::span<const std::uint8_t> body) {
+std::vector<std::uint8_t> KcpBinding::ServerPayload(std::uint8_t kind, std::span<const std::uint8_t> body) {
     std::vector<std::uint8_t> out{kind};
     PutU32(out, static_cast<std::uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 
-KcpPeer::Session* KcpPeer::FindLocked(int connection) {
+KcpBinding::Session* KcpBinding::FindLocked(int connection) {
     if (connection == 0) connection = lastConnection_;
     for (auto& [key, session] : sessions_)
         if (session->connection == connection) return session.get();
     return nullptr;
 }
 
-void KcpPeer::Deliver(std::vector<CoreOutput> outputs) {
+void KcpBinding::Deliver(std::vector<CoreOutput> outputs) {
     std::lock_guard lock(mutex_);
     for (auto& output : outputs) {
         Session* session = FindLocked(output.connection);
@@ -440,19 +486,19 @@ void KcpPeer::Deliver(std::vector<CoreOutput> outputs) {
     }
 }
 
-void KcpPeer::SendMessage(const GameValue& message, SendForm form, bool deflate, int connection) {
+void KcpBinding::SendMessage(const GameValue& message, SendForm form, bool deflate, int connection) {
     std::lock_guard lock(mutex_);
     if (Session* session = FindLocked(connection)) SendMessageLocked(*session, message, form, deflate);
 }
 
-void KcpPeer::SendMessageLocked(Session& session, const GameValue& message, SendForm form, bool deflate) {
+void KcpBinding::SendMessageLocked(Session& session, const GameValue& message, SendForm form, bool deflate) {
     std::vector<std::uint8_t> body = message.Encode();
     if (!deflate && compressMinBytes_ && body.size() >= *compressMinBytes_) deflate = true;
     if (deflate) body = RawDeflate(body);
     const std::uint8_t kind = deflate ? SERVER_DEFLATED : SERVER_PLAIN;
 
     if (form == SendForm::Unreliable) {
-        sends_.push_back({session.connection, 0, kind, 0});
+        if (record_) sends_.push_back({session.connection, 0, kind, 0});
         std::vector<std::uint8_t> datagram{UNRELIABLE};
         const auto payload = ServerPayload(kind, body);
         datagram.insert(datagram.end(), payload.begin(), payload.end());
@@ -460,7 +506,7 @@ void KcpPeer::SendMessageLocked(Session& session, const GameValue& message, Send
         return;
     }
     if (form == SendForm::Auto && 1 + 5 + body.size() <= SEGMENT_PAYLOAD_BYTES) {
-        sends_.push_back({session.connection, DATA, kind, 0});
+        if (record_) sends_.push_back({session.connection, DATA, kind, 0});
         std::vector<std::uint8_t> m{DATA};
         const auto payload = ServerPayload(kind, body);
         m.insert(m.end(), payload.begin(), payload.end());
@@ -470,7 +516,7 @@ void KcpPeer::SendMessageLocked(Session& session, const GameValue& message, Send
     // Chunks carry the body alone; the client puts the header back when it joins them.
     const std::size_t count = std::max<std::size_t>(1, (body.size() + CHUNK_DATA_BYTES - 1) / CHUNK_DATA_BYTES);
     const std::uint8_t id = ++session.chunkId;
-    sends_.push_back({session.connection, deflate ? COMPRESSED_CHUNK : CHUNK, kind, count});
+    if (record_) sends_.push_back({session.connection, deflate ? COMPRESSED_CHUNK : CHUNK, kind, count});
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t from = i * CHUNK_DATA_BYTES;
         const std::size_t piece = std::min(CHUNK_DATA_BYTES, body.size() - from);
@@ -481,7 +527,7 @@ void KcpPeer::SendMessageLocked(Session& session, const GameValue& message, Send
     }
 }
 
-void KcpPeer::SendPayload(std::vector<std::uint8_t> payload, int connection) {
+void KcpBinding::SendPayload(std::vector<std::uint8_t> payload, int connection) {
     std::lock_guard lock(mutex_);
     if (Session* session = FindLocked(connection)) {
         payload.insert(payload.begin(), DATA);
@@ -489,7 +535,7 @@ void KcpPeer::SendPayload(std::vector<std::uint8_t> payload, int connection) {
     }
 }
 
-void KcpPeer::SendReliable(std::uint8_t header, std::vector<std::uint8_t> content, int connection) {
+void KcpBinding::SendReliable(std::uint8_t header, std::vector<std::uint8_t> content, int connection) {
     std::lock_guard lock(mutex_);
     if (Session* session = FindLocked(connection)) {
         content.insert(content.begin(), header);
@@ -497,14 +543,14 @@ void KcpPeer::SendReliable(std::uint8_t header, std::vector<std::uint8_t> conten
     }
 }
 
-void KcpPeer::SendDatagram(std::vector<std::uint8_t> datagram, int connection) {
+void KcpBinding::SendDatagram(std::vector<std::uint8_t> datagram, int connection) {
     std::lock_guard lock(mutex_);
     if (Session* session = FindLocked(connection)) WriteLocked(*session, datagram);
 }
 
-void KcpPeer::SendDisconnect(int connection) { SendReliable(DISCONNECT, {}, connection); }
+void KcpBinding::SendDisconnect(int connection) { SendReliable(DISCONNECT, {}, connection); }
 
-void KcpPeer::ForgetConnection(int connection) {
+void KcpBinding::ForgetConnection(int connection) {
     std::lock_guard lock(mutex_);
     Session* session = FindLocked(connection);
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
@@ -515,13 +561,13 @@ void KcpPeer::ForgetConnection(int connection) {
     }
 }
 
-void KcpPeer::SendReliableLocked(Session& session, std::span<const std::uint8_t> message) {
+void KcpBinding::SendReliableLocked(Session& session, std::span<const std::uint8_t> message) {
     session.kcp->Send(message);
     session.kcp->Update(NowMs());
     session.kcp->Flush();
 }
 
-void KcpPeer::EmitLocked(Session& session, std::vector<std::uint8_t> datagram) {
+void KcpBinding::EmitLocked(Session& session, std::vector<std::uint8_t> datagram) {
     if (silent_ || Lose()) return;
     if (reorder_) {
         if (!session.held) {
@@ -538,9 +584,9 @@ void KcpPeer::EmitLocked(Session& session, std::vector<std::uint8_t> datagram) {
     if (duplicate_) WriteLocked(session, datagram);
 }
 
-void KcpPeer::WriteLocked(const Session& session, const std::vector<std::uint8_t>& datagram) {
+void KcpBinding::WriteLocked(const Session& session, const std::vector<std::uint8_t>& datagram) {
     ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&session.address),
              session.addressLength);
 }
 
-}  // namespace Corvel::Peers
+}  // namespace Corvel::Server
