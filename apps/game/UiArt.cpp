@@ -1,7 +1,10 @@
 #include "apps/game/UiArt.h"
 
 #include "platform/engine/Engine.h"
+#include "game/level/Mark.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LineRenderer.h"
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/RectTransform.h"
 
@@ -59,6 +62,44 @@ Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, f
         particles.startLifetime = 0.6f;
         particles.Emit(count);
         o.AddComponent<BurstLifetime>();
+    });
+}
+
+Corvel::ObjectTemplate MarkOutline(Corvel::Color color, float width, Corvel::Color sparkle) {
+    return Corvel::ObjectTemplate("Mark", [=](Corvel::GameObject& o) {
+        auto& line = o.AddComponent<Corvel::LineRenderer>();
+        line.startColor = line.endColor = color;
+        line.loop = true;
+        o.AddComponent<Mark>().shownWidth = width;
+        auto& particles = Corvel::GameObject::Create("Sparkle", &o).AddComponent<Corvel::ParticleSystem>();
+        particles.startColor = sparkle;
+        particles.endColor = {sparkle.r, sparkle.g, sparkle.b, 0};
+        particles.startSize = 12;
+        particles.endSize = 3;
+        particles.startSpeed = 40;
+        particles.startLifetime = 0.5f;
+        particles.emissionRate = 40;
+    });
+}
+
+Corvel::ObjectTemplate HintParticle(Corvel::Color color) {
+    return Corvel::ObjectTemplate("HintParticle", [color](Corvel::GameObject& o) {
+        o.AddComponent<Corvel::RectTransform>().size = {0, 0};
+        auto& particles = o.AddComponent<Corvel::ParticleSystem>();
+        particles.startColor = color;
+        particles.endColor = {color.r, color.g, color.b, 0};
+        particles.startSize = 14;
+        particles.endSize = 2;
+        particles.startSpeed = 70;
+        particles.startLifetime = 0.4f;
+        particles.emissionRate = 60;
+        particles.Play();
+        auto& core = Corvel::GameObject::Create("Core", &o);
+        core.AddComponent<Corvel::RectTransform>().size = {44, 44};
+        auto& image = core.AddComponent<Corvel::Image>();
+        image.sprite = RoundedPanel(32, 16);
+        image.color = color;
+        image.raycastTarget = false;
     });
 }
 

@@ -12,6 +12,9 @@ namespace LevelTuning {
 bool PictureZoom();
 // "found_zone_missclick": a tap inside an already found zone counts as a miss (default false).
 bool FoundZoneMissclick();
+// "tutorial_usehint": the tutorial's hint step waits for its button before the tutorial ends
+// (default true).
+bool TutorialUseHint();
 
 using Source = std::function<bool(std::string_view key, bool defaultValue)>;
 void SetSource(Source source);
