@@ -74,11 +74,11 @@ Corvel::ObjectTemplate MarkOutline(Corvel::Color color, float width, Corvel::Col
         auto& particles = Corvel::GameObject::Create("Sparkle", &o).AddComponent<Corvel::ParticleSystem>();
         particles.startColor = sparkle;
         particles.endColor = {sparkle.r, sparkle.g, sparkle.b, 0};
-        particles.startSize = 12;
-        particles.endSize = 3;
-        particles.startSpeed = 40;
+        particles.startSize = 16;
+        particles.endSize = 4;
+        particles.startSpeed = 60;
         particles.startLifetime = 0.5f;
-        particles.emissionRate = 40;
+        particles.emissionRate = 50;
     });
 }
 
@@ -89,13 +89,13 @@ Corvel::ObjectTemplate HintParticle(Corvel::Color color) {
         particles.startColor = color;
         particles.endColor = {color.r, color.g, color.b, 0};
         particles.startSize = 14;
-        particles.endSize = 2;
-        particles.startSpeed = 70;
-        particles.startLifetime = 0.4f;
-        particles.emissionRate = 60;
+        particles.endSize = 3;
+        particles.startSpeed = 140;
+        particles.startLifetime = 0.45f;
+        particles.emissionRate = 80;
         particles.Play();
         auto& core = Corvel::GameObject::Create("Core", &o);
-        core.AddComponent<Corvel::RectTransform>().size = {44, 44};
+        core.AddComponent<Corvel::RectTransform>().size = {32, 32};
         auto& image = core.AddComponent<Corvel::Image>();
         image.sprite = RoundedPanel(32, 16);
         image.color = color;
