@@ -24,4 +24,18 @@ Corvel::ObjectTemplate MarkOutline(Corvel::Color color, float width, Corvel::Col
 // sparks (a UI element, in canvas units).
 Corvel::ObjectTemplate HintParticle(Corvel::Color color);
 
+// A white anti-aliased ring `size` pixels wide with a band of `thickness` pixels.
+Corvel::SpritePtr Ring(int size, float thickness);
+
+// The first level's tutorial steps (UI elements placed in the play screen's canvas units).
+// The tap pointer: a dimming cover that takes every other tap, and over the difference a ringed
+// button on each picture ("Picture1" at the pointer's place, "Picture2" `secondPicture` away, in
+// the units of the parent it is placed in).
+Corvel::ObjectTemplate TutorialTapPointer(Corvel::Vector2 secondPicture);
+// The zoom prompt: a caption panel that lets every tap and pinch through to the pictures.
+Corvel::ObjectTemplate TutorialZoomPrompt();
+// A hint prompt: a caption panel and a ringed button over the hint button (`hintButton` from the
+// prompt's place); with `cover` the rest of the screen is dimmed and takes no taps.
+Corvel::ObjectTemplate TutorialHintPrompt(const char* name, Corvel::Vector2 hintButton, bool cover);
+
 }  // namespace UiArt
