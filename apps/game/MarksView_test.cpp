@@ -1,28 +1,14 @@
 // The marks and the hint's flight on the level view, drawn through the whole front end and checked
 // by what their pixels mean.
-#include "apps/frontend/TestScene.h"
-#include "apps/game/LevelView.h"
 #include "apps/game/UiArt.h"
-#include "apps/game/testing/SampleLevel.h"
+#include "apps/game/testing/LevelViewScreen.h"
 #include "game/level/MarksController.h"
-#include "platform/engine/World.h"
 #include "platform/ui/Image.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace {
 
 using namespace Corvel;
 using namespace Corvel::TestScene;
-
-// 540 x 960 pixels: the canvas at half scale, the pictures at 1.2 of that (0.6 pixels a picture
-// unit). Picture 1's centre is at (270, 330), picture 2's at (270, 660).
-constexpr int kWidth = 540, kHeight = 960;
-constexpr int kCentreX = 270, kPictureY[2] = {330, 660};
-constexpr float kUnit = 0.5f * LevelView::VIEW_SCALE;
-int Px(float units) { return static_cast<int>(std::lround(units * kUnit)); }
 
 constexpr Color kOutline{0.55f, 1, 0.2f, 1}, kFlight{1, 0.45f, 0.9f, 1}, kSparkle{1, 1, 0.8f, 1};
 const Rgba kOutlinePx{140, 255, 51}, kFlightPx{255, 115, 230}, kSparklePx{255, 255, 204}, kBlue{40, 70, 200};
@@ -34,19 +20,14 @@ Vector2 ZoneCentre(int k) {
     return {x - 400, 250 - y};
 }
 
-class MarksViewTest : public ::testing::Test {
+class MarksViewTest : public LevelViewScreen {
 protected:
     void SetUp() override {
-        EngineLog::SetEcho(false);
-        std::string error;
-        front = OpenHeadless(world.engine(), kWidth, kHeight, error);
-        ASSERT_NE(front, nullptr) << error;
+        Open("MarksView");
         auto& e = world.engine();
-        view = LevelView::Build(e, SampleLevel::Make());
-
         // The marks' holders over each picture in the world (picture units, ten to a world unit),
         // the hint button at the lower right of the canvas.
-        GameObject& pictureView = *view.pictures[0]->gameObject().Parent();
+        GameObject& pictureView = PictureView();
         GameObject& canvas = *pictureView.Parent();
         auto& button = Element("HintButton", &canvas, {400, -820}, {140, 140});
         auto& buttonImage = button.AddComponent<Image>();
@@ -74,14 +55,6 @@ protected:
         Frames(2);
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) front->Step(1.0 / 60);
-    }
-    RgbaImage Shot(const char* name) {
-        auto image = front->Capture();
-        KeepForViewing(image, std::string("MarksView-") + name);
-        return image;
-    }
     // Share of outline colour along the top edge of zone k's square on picture p.
     double TopEdge(const RgbaImage& image, int k, int p) {
         const Vector2 c = ZoneCentre(k);
@@ -89,9 +62,6 @@ protected:
         return ShareNear(image, kCentreX + Px(c.x - 20), y - 2, Px(40), 5, kOutlinePx, 60);
     }
 
-    World world;
-    std::unique_ptr<FrontEnd> front;
-    LevelView view;
     MarksController* marks = nullptr;
 };
 

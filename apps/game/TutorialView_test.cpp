@@ -1,45 +1,26 @@
 // The first level's tutorial steps on the level view, drawn through the whole front end, checked
 // by what their pixels mean and played with the window's mouse.
-#include "apps/frontend/TestScene.h"
-#include "apps/game/LevelView.h"
 #include "apps/game/UiArt.h"
-#include "apps/game/testing/SampleLevel.h"
+#include "apps/game/testing/LevelViewScreen.h"
 #include "game/level/LevelTuning.h"
 #include "game/level/TutorialLogic.h"
-#include "platform/engine/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace {
 
 using namespace Corvel;
 using namespace Corvel::TestScene;
 
-// 540 x 960 pixels: the canvas at half scale; the picture view's units are 0.6 pixels.
-constexpr int kWidth = 540, kHeight = 960;
 const Rgba kRing{255, 214, 64}, kDimBlue{19, 33, 92}, kBlue{40, 70, 200}, kCaption{26, 33, 56};
 
-// The centre of an element on the window (y down).
-Vector2 WindowCentre(GameObject& o) {
-    const ScreenRect r = o.GetComponent<RectTransform>()->GetScreenRect();
-    return {(r.xMin + r.xMax) / 2, kHeight - (r.yMin + r.yMax) / 2};
-}
-
-class TutorialViewTest : public ::testing::Test {
+class TutorialViewTest : public LevelViewScreen {
 protected:
     void SetUp() override {
-        EngineLog::SetEcho(false);
         LevelTuning::SetSource([](std::string_view, bool d) { return d; });
-        std::string error;
-        front = OpenHeadless(world.engine(), kWidth, kHeight, error);
-        ASSERT_NE(front, nullptr) << error;
+        Open("TutorialView");
         auto& e = world.engine();
-        view = LevelView::Build(e, SampleLevel::Make());
-        GameObject& pictureView = *view.pictures[0]->gameObject().Parent();
+        GameObject& pictureView = PictureView();
 
         // The hint button at the lower right; in the picture view's units, (350, -650) from its centre.
         const Vector2 hintAt{350, -650};
@@ -63,20 +44,10 @@ protected:
     }
     void TearDown() override { LevelTuning::SetSource(nullptr); }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) front->Step(1.0 / 60);
-    }
-    void Click(Vector2 at) {
-        front->Input().MouseMove(at);
-        front->Input().MouseDown(at);
-        Frames(1);
-        front->Input().MouseUp(at);
-        Frames(2);
-    }
-    RgbaImage Shot(const char* name) {
-        auto image = front->Capture();
-        KeepForViewing(image, std::string("TutorialView-") + name);
-        return image;
+    // The centre of an element on the window (y down).
+    static Vector2 WindowCentre(GameObject& o) {
+        const ScreenRect r = o.GetComponent<RectTransform>()->GetScreenRect();
+        return {(r.xMin + r.xMax) / 2, kHeight - (r.yMin + r.yMax) / 2};
     }
     double RingAt(const RgbaImage& image, Vector2 centre) {
         // The ring's band: 150 units across, its band 15 units, about 42 pixels out from the centre.
@@ -84,9 +55,6 @@ protected:
         return ShareNear(image, x - 3, y - 43, 6, 4, kRing, 40);
     }
 
-    World world;
-    std::unique_ptr<FrontEnd> front;
-    LevelView view;
     TutorialLogic* tutorial = nullptr;
     Button* hintBt = nullptr;
     int hintClicks = 0;
@@ -98,13 +66,13 @@ TEST_F(TutorialViewTest, TheTapPointerRingsTheDifferenceOnBothPicturesAndItsRing
     tutorial->SpawnTapStep(0, {-200, 100 + LevelView::PICTURE_SPACING / 2});
     Frames(2);
     const auto image = Shot("tap");
-    GameObject* pointer = view.pictures[0]->gameObject().Parent()->Find("TutorialTap");
+    GameObject* pointer = PictureView().Find("TutorialTap");
     ASSERT_NE(pointer, nullptr);
     const Vector2 ring1 = WindowCentre(*pointer->Find("Picture1"));
     const Vector2 ring2 = WindowCentre(*pointer->Find("Picture2"));
-    EXPECT_NEAR(ring1.x, 270 - 120, 1);
-    EXPECT_NEAR(ring1.y, 330 - 60, 1);
-    EXPECT_NEAR(ring2.y, 660 - 60, 1);
+    EXPECT_NEAR(ring1.x, kCentreX - Px(200), 1);
+    EXPECT_NEAR(ring1.y, kPictureY[0] - Px(100), 1);
+    EXPECT_NEAR(ring2.y, kPictureY[1] - Px(100), 1);
     EXPECT_GT(RingAt(image, ring1), 0.8);
     EXPECT_GT(RingAt(image, ring2), 0.8);
     // The cover dims the pictures; inside the ring the picture shows dimmed too.
@@ -121,10 +89,10 @@ TEST_F(TutorialViewTest, TheTapPointerRingsTheDifferenceOnBothPicturesAndItsRing
 
     Frames(2);
     const auto hint = Shot("hint");
-    GameObject* prompt = view.pictures[0]->gameObject().Parent()->Find("TutorialHint");
+    GameObject* prompt = PictureView().Find("TutorialHint");
     ASSERT_NE(prompt, nullptr);
     const Vector2 hintRing = WindowCentre(*prompt->Find("Hint"));
-    EXPECT_NEAR(hintRing.x, 270 + 0.6 * 350, 1);
+    EXPECT_NEAR(hintRing.x, kCentreX + Px(350), 1);
     EXPECT_GT(RingAt(hint, hintRing), 0.8);
     // The caption panel at the view's centre.
     EXPECT_GT(ShareNear(hint, 150, 470, 240, 10, kCaption, 25), 0.8);
