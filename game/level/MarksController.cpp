@@ -73,6 +73,8 @@ void MarksController::RemoveMarks() {
 }
 
 void MarksController::OnLevelLoaded() {
+    // A load that no end event preceded must not leave the old set in front of the new one.
+    RemoveMarks();
     auto* loader = levelLoader.Get();
     levelData = loader ? loader->CurrentLevelData() : nullptr;
     if (!levelData) {

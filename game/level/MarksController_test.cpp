@@ -110,6 +110,14 @@ TEST(MarksControllerTest, EveryZoneGetsAnInvisibleOutlineOnEachPictureInOrder) {
     // Picture space to centre-based units.
     EXPECT_EQ(s.Line(2).GetPosition(0), (Vector2{100, 50}));
     EXPECT_EQ(s.Line(3).GetPosition(2), (Vector2{200, 150}));
+
+    // A second load replaces the set.
+    const Ref<Mark> old = s.marks->marks[0];
+    s.SetLevel({Square(300, 300)});
+    s.Load();
+    EXPECT_FALSE(old);
+    EXPECT_EQ(s.marks->marks.size(), 2u);
+    EXPECT_EQ(s.pic1->Children().size(), 1u);
 }
 
 TEST(MarksControllerTest, OutlinesAreSimplifiedAndClosedOnlyWhenMoreThanFourPointsRemain) {
