@@ -102,8 +102,9 @@ Corvel::Routine TutorialLogic::OffZoomTutorial() {
 
 void TutorialLogic::SpawnHintStep() {
     const bool useHint = LevelTuning::TutorialUseHint();
-    if (useHint) CastTutorial("HINT");
-    if (!useHint) {
+    if (useHint) {
+        CastTutorial("HINT");
+    } else {
         StoreTutorialDone();
         inTutorial_ = false;  // the countdown runs while this prompt shows
     }
