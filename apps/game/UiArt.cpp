@@ -1,9 +1,14 @@
 #include "apps/game/UiArt.h"
 
 #include "platform/engine/Engine.h"
+#include "game/level/Mark.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LineRenderer.h"
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +25,61 @@ protected:
         if (!particles || particles->Particles().empty()) Corvel::GameObject::Destroy(&gameObject());
     }
 };
+
+// Square particles in `color` that shrink from `startSize` to `endSize` and fade out.
+Corvel::ParticleSystem& Sparks(Corvel::GameObject& o, Corvel::Color color, float startSize, float endSize, float speed,
+                               float lifetime) {
+    auto& particles = o.AddComponent<Corvel::ParticleSystem>();
+    particles.startColor = color;
+    particles.endColor = {color.r, color.g, color.b, 0};
+    particles.startSize = startSize;
+    particles.endSize = endSize;
+    particles.startSpeed = speed;
+    particles.startLifetime = lifetime;
+    return particles;
+}
+
+constexpr Corvel::Color kCover{0.02f, 0.03f, 0.08f, 0.55f};
+constexpr Corvel::Color kRing{1, 0.84f, 0.25f, 1};
+constexpr Corvel::Color kCaptionPanel{0.1f, 0.13f, 0.22f, 0.92f};
+constexpr float kRingSize = 150;  // canvas units
+
+Corvel::Image& ImageElement(const char* name, Corvel::GameObject& parent, Corvel::Vector2 at, Corvel::Vector2 size,
+                            Corvel::SpritePtr sprite, Corvel::Color color) {
+    auto& o = Corvel::GameObject::Create(name, &parent);
+    o.AddComponent<Corvel::RectTransform>().size = size;
+    o.transform().localPosition = {at.x, at.y, 0};
+    auto& image = o.AddComponent<Corvel::Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    return image;
+}
+
+// A cover far larger than any screen: it dims what lies under it and takes its taps.
+void Cover(Corvel::GameObject& o) { ImageElement("Cover", o, {0, 0}, {6000, 6000}, nullptr, kCover); }
+
+void RingedButton(const char* name, Corvel::GameObject& parent, Corvel::Vector2 at) {
+    auto& image = ImageElement(name, parent, at, {kRingSize, kRingSize}, Ring(96, 10), kRing);
+    image.gameObject().AddComponent<Corvel::Button>().targetGraphic = &image;
+}
+
+void Caption(Corvel::GameObject& parent, Corvel::Vector2 at, const char* text) {
+    auto& panel = ImageElement("Caption", parent, at, {860, 150}, RoundedPanel(64, 24), kCaptionPanel);
+    panel.type = Corvel::ImageType::Sliced;
+    panel.raycastTarget = false;
+    auto& label = Corvel::GameObject::Create("Text", &panel.gameObject());
+    label.AddComponent<Corvel::RectTransform>().StretchToParent();
+    auto& t = label.AddComponent<Corvel::Text>(text);
+    t.fontSize = 46;
+    t.alignment = Corvel::TextAnchor::MiddleCenter;
+    t.wrap = true;
+    t.color = {0.97f, 0.97f, 1, 1};
+}
+
+Corvel::GameObject& StepRoot(Corvel::GameObject& o) {
+    o.AddComponent<Corvel::RectTransform>().size = {0, 0};
+    return o;
+}
 
 }  // namespace
 
@@ -118,15 +178,76 @@ Corvel::SpritePtr Ring(int size, int thickness) {
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed) {
     return Corvel::ObjectTemplate(name, [color, count, speed](Corvel::GameObject& o) {
         o.AddComponent<Corvel::RectTransform>().size = {0, 0};
-        auto& particles = o.AddComponent<Corvel::ParticleSystem>();
-        particles.startColor = color;
-        particles.endColor = {color.r, color.g, color.b, 0};
-        particles.startSize = 14;
-        particles.endSize = 4;
-        particles.startSpeed = speed;
-        particles.startLifetime = 0.6f;
-        particles.Emit(count);
+        Sparks(o, color, 14, 4, speed, 0.6f).Emit(count);
         o.AddComponent<BurstLifetime>();
+    });
+}
+
+Corvel::ObjectTemplate MarkOutline(Corvel::Color color, float width, Corvel::Color sparkle) {
+    return Corvel::ObjectTemplate("Mark", [=](Corvel::GameObject& o) {
+        auto& line = o.AddComponent<Corvel::LineRenderer>();
+        line.startColor = line.endColor = color;
+        line.loop = true;
+        o.AddComponent<Mark>().shownWidth = width;
+        Sparks(Corvel::GameObject::Create("Sparkle", &o), sparkle, 16, 4, 60, 0.5f).emissionRate = 50;
+    });
+}
+
+Corvel::ObjectTemplate HintParticle(Corvel::Color color) {
+    return Corvel::ObjectTemplate("HintParticle", [color](Corvel::GameObject& o) {
+        o.AddComponent<Corvel::RectTransform>().size = {0, 0};
+        auto& particles = Sparks(o, color, 14, 3, 140, 0.45f);
+        particles.emissionRate = 80;
+        particles.Play();
+        auto& core = Corvel::GameObject::Create("Core", &o);
+        core.AddComponent<Corvel::RectTransform>().size = {32, 32};
+        auto& image = core.AddComponent<Corvel::Image>();
+        image.sprite = RoundedPanel(32, 16);
+        image.color = color;
+        image.raycastTarget = false;
+    });
+}
+
+Corvel::SpritePtr Ring(int size, float thickness) {
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
+    const float outer = static_cast<float>(size) / 2, inner = outer - thickness;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(static_cast<float>(x) + 0.5f - outer, static_cast<float>(y) + 0.5f - outer);
+            const float coverage = std::clamp(std::min(outer - d, d - inner) + 0.5f, 0.0f, 1.0f);
+            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(std::lround(255 * coverage));
+        }
+    auto sprite = std::make_shared<Corvel::Sprite>();
+    sprite->name = "ring";
+    sprite->width = sprite->height = size;
+    sprite->rgba = pixels;
+    return sprite;
+}
+
+Corvel::ObjectTemplate TutorialTapPointer(Corvel::Vector2 secondPicture) {
+    return Corvel::ObjectTemplate("TutorialTap", [secondPicture](Corvel::GameObject& o) {
+        StepRoot(o);
+        Cover(o);
+        RingedButton("Picture1", o, {0, 0});
+        RingedButton("Picture2", o, secondPicture);
+    });
+}
+
+Corvel::ObjectTemplate TutorialZoomPrompt() {
+    return Corvel::ObjectTemplate("TutorialZoom", [](Corvel::GameObject& o) {
+        StepRoot(o);
+        Caption(o, {0, 0}, "Pinch to zoom in on the pictures");
+    });
+}
+
+Corvel::ObjectTemplate TutorialHintPrompt(const char* name, Corvel::Vector2 hintButton, bool cover) {
+    return Corvel::ObjectTemplate(name, [hintButton, cover](Corvel::GameObject& o) {
+        StepRoot(o);
+        if (cover) Cover(o);
+        Caption(o, {0, 0}, "Stuck? Press the hint button");
+        RingedButton("Hint", o, hintButton);
     });
 }
 

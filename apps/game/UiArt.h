@@ -1,6 +1,7 @@
 #pragma once
 // The level view's art, drawn in code: rounded panels for sliced images (their corners as the
-// sprite border) and the bursts of the find and miss effects.
+// sprite border), the bursts of the find and miss effects, the outlines of found differences and
+// the hint's flying particle.
 
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/ui/Sprite.h"
@@ -26,5 +27,27 @@ Corvel::SpritePtr Ring(int size, int thickness);
 
 // A burst of square particles that fades and then removes its object.
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed);
+
+// The outline of a difference (a Mark, in picture units): a closed line in `color`, `width` units
+// wide once found, and on its first child a sparkle of small fading squares.
+Corvel::ObjectTemplate MarkOutline(Corvel::Color color, float width, Corvel::Color sparkle);
+
+// The hint particle of the flight to a difference: a round core in `color` under a cloud of
+// sparks (a UI element, in canvas units).
+Corvel::ObjectTemplate HintParticle(Corvel::Color color);
+
+// A white anti-aliased ring `size` pixels wide with a band of `thickness` pixels.
+Corvel::SpritePtr Ring(int size, float thickness);
+
+// The first level's tutorial steps (UI elements placed in the play screen's canvas units).
+// The tap pointer: a dimming cover that takes every other tap, and over the difference a ringed
+// button on each picture ("Picture1" at the pointer's place, "Picture2" `secondPicture` away, in
+// the units of the parent it is placed in).
+Corvel::ObjectTemplate TutorialTapPointer(Corvel::Vector2 secondPicture);
+// The zoom prompt: a caption panel that lets every tap and pinch through to the pictures.
+Corvel::ObjectTemplate TutorialZoomPrompt();
+// A hint prompt: a caption panel and a ringed button over the hint button (`hintButton` from the
+// prompt's place); with `cover` the rest of the screen is dimmed and takes no taps.
+Corvel::ObjectTemplate TutorialHintPrompt(const char* name, Corvel::Vector2 hintButton, bool cover);
 
 }  // namespace UiArt

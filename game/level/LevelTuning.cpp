@@ -2,6 +2,7 @@
 
 #include "game/app/TestLogic.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace LevelTuning {
@@ -21,7 +22,9 @@ template <class Getter>
 bool Read(std::string_view key, bool defaultValue, Getter getter) {
     if (const Source& s = CurrentSource()) return s(key, defaultValue);
     const TestLogic* logic = TestLogic::Instance();
-    return logic ? (logic->*getter)() : defaultValue;
+    if (!logic) return defaultValue;
+    if constexpr (std::is_member_function_pointer_v<Getter>) return (logic->*getter)();
+    else return getter();
 }
 
 // A static getter of TestLogic (it reads the remote configuration, which holds the defaults).
@@ -65,6 +68,7 @@ bool TestMode() {
 int HintTimeout() { return ReadNumber("hint_timeout", 0, &TestLogic::GetHintButtonTimeout); }
 int HintWidth() { return ReadNumber("hint_width", 0, &TestLogic::GetHintButtonWidth); }
 int HintColor() { return ReadNumber("hint_color", 0, &TestLogic::GetHintButtonColor); }
+bool TutorialUseHint() { return Read("tutorial_usehint", true, &TestLogic::GetTutorialHintEnabled); }
 
 void SetSource(Source source) { CurrentSource() = std::move(source); }
 void SetNumberSource(NumberSource source) { CurrentNumberSource() = std::move(source); }

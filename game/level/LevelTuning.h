@@ -14,6 +14,9 @@ namespace LevelTuning {
 bool PictureZoom();
 // "found_zone_missclick": a tap inside an already found zone counts as a miss (default false).
 bool FoundZoneMissclick();
+// "tutorial_usehint": the tutorial's hint step waits for its button before the tutorial ends
+// (default true).
+bool TutorialUseHint();
 
 // ---- the level session's switches (remote key, default)
 bool TutorialState();           // "tutorial_state", true
