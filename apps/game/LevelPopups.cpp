@@ -1,6 +1,9 @@
 #include "apps/game/LevelPopups.h"
 
 #include "apps/game/UiArt.h"
+#include "game/app/LocalizableText.h"
+#include "game/app/PlayerPrefsHelper.h"
+#include "game/level/LevelLoader.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -38,8 +41,9 @@ Image& Fill(const char* name, GameObject& parent, Color color) {
     return image;
 }
 
-Text& Label(const char* name, GameObject& parent, std::string text, Vector2 position, Color color, float size) {
-    auto& t = Element(name, parent, position, {760, 140}).AddComponent<Text>(std::move(text));
+Text& Label(const char* name, GameObject& parent, std::string text, Vector2 position, Color color, float size,
+            Vector2 box = {760, 140}) {
+    auto& t = Element(name, parent, position, box).AddComponent<Text>(std::move(text));
     t.fontSize = size;
     t.alignment = TextAnchor::MiddleCenter;
     t.color = color;
@@ -54,14 +58,22 @@ Image& Panel(GameObject& parent, Vector2 size) {
     return image;
 }
 
-void AddButton(const char* name, GameObject& parent, std::string caption, Vector2 position, Color color) {
+// A label that shows the localised string of `key` (filled when it starts).
+Text& Localised(Text& text, const char* key) {
+    text.gameObject().AddComponent<LocalizableText>().value = key;
+    return text;
+}
+
+Text& AddButton(const char* name, GameObject& parent, std::string caption, Vector2 position, Color color) {
     auto& o = Element(name, parent, position, {560, 130});
     auto& image = o.AddComponent<Image>();
     image.sprite = UiArt::RoundedPanel(64, 24);
     image.type = ImageType::Sliced;
     image.color = color;
     o.AddComponent<Button>();
-    Label("Caption", o, std::move(caption), {0, 0}, kLight, 54).raycastTarget = false;
+    auto& label = Label("Caption", o, std::move(caption), {0, 0}, kLight, 54);
+    label.raycastTarget = false;
+    return label;
 }
 
 // A dimmed screen with a panel, a message and two buttons, the first above the second.
@@ -71,6 +83,22 @@ void Dialog(Popup& p, const char* message, const char* first, Color firstColor, 
     Label("Message", panel, message, {0, 220}, kDark, 56);
     AddButton("First", panel, first, {0, 10}, firstColor);
     AddButton("Second", panel, second, {0, -180}, kClose);
+}
+
+// A dimmed screen with a panel: a picture, a message below it and one button at the bottom.
+struct NoticeParts {
+    Image& picture;
+    Text& message;
+    Text& caption;
+};
+NoticeParts Notice(Popup& p, SpritePtr picture, const char* message, const char* button, Color color) {
+    Fill("Dim", p.gameObject(), kDim);
+    auto& panel = Panel(p.gameObject(), {860, 760}).gameObject();
+    auto& icon = Element("Picture", panel, {0, 200}, {240, 240}).AddComponent<Image>();
+    icon.sprite = std::move(picture);
+    auto& text = Label("Message", panel, message, {0, -10}, kDark, 44, {760, 200});
+    text.wrap = true;
+    return {icon, text, AddButton("First", panel, button, {0, -240}, color)};
 }
 
 }  // namespace
@@ -102,5 +130,31 @@ PopupTemplate Facebook() {
         Dialog(p, "Play with friends", "Log in", kFacebook, "Close");
     });
 }
+
+PopupTemplate ComingSoon() {
+    return PopupTemplate("ComingSoonPopup", [](Popup& p) {
+        // The picture: a disc in the indicator's colour, as on the shutter.
+        Notice(p, UiArt::RoundedPanel(64, 32, 10), "New levels are on their way!", "OK", kClose).picture.color = kIndicator;
+    });
+}
+
+PopupTemplate NoSpace() {
+    return PopupTemplate("NoSpacePopup", [](Popup& p) {
+        // Gone once hidden, so that a later failure shows the popup again.
+        p.destroyOnHide = true;
+        auto parts = Notice(p, UiArt::StorageFullIcon(128), "", "", kRetry);
+        Localised(parts.message, PlayerPrefsHelper::NO_SPACE_MESSAGE_KEY);
+        Localised(parts.caption, PlayerPrefsHelper::NO_SPACE_RETRY_KEY);
+    });
+}
+
+void Apply(LevelLoader& loader) {
+    loader.shutterPopupTemplate = Shutter();
+    loader.disconnectPopupTemplate = Disconnect();
+    loader.facebookPopupTemplate = Facebook();
+    loader.comingSoonPopupTemplate = ComingSoon();
+}
+
+void Apply(PlayerPrefsHelper& writer) { writer.NoSpacePopupTemplate = NoSpace(); }
 
 }  // namespace LevelPopups

@@ -47,6 +47,48 @@ Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineS
     return sprite;
 }
 
+Corvel::SpritePtr StorageFullIcon(int size) {
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
+    const float s = static_cast<float>(size);
+    // Coverage (0..1) of a rounded rectangle at a pixel centre, anti-aliased over one pixel.
+    auto rounded = [](float px, float py, float x0, float y0, float x1, float y1, float r) {
+        const float cx = std::clamp(px, x0 + r, x1 - r), cy = std::clamp(py, y0 + r, y1 - r);
+        return std::clamp(r - std::hypot(px - cx, py - cy) + 0.5f, 0.0f, 1.0f);
+    };
+    struct Layer {
+        float x0, y0, x1, y1, r;
+        std::uint8_t rgb[3];
+    };
+    // Drive body, its face, the gauge's track, the gauge filled to the end, and the light.
+    const Layer layers[] = {
+        {0.06f, 0.22f, 0.94f, 0.78f, 0.10f, {70, 76, 92}},
+        {0.11f, 0.28f, 0.89f, 0.72f, 0.07f, {214, 218, 226}},
+        {0.17f, 0.44f, 0.83f, 0.58f, 0.05f, {120, 126, 140}},
+        {0.18f, 0.455f, 0.82f, 0.565f, 0.04f, {224, 74, 58}},
+        {0.74f, 0.31f, 0.82f, 0.39f, 0.04f, {224, 74, 58}},
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            float rgb[3] = {0, 0, 0}, alpha = 0;
+            for (const auto& l : layers) {
+                const float a = rounded(px, py, l.x0 * s, l.y0 * s, l.x1 * s, l.y1 * s, l.r * s);
+                for (int c = 0; c < 3; ++c) rgb[c] = rgb[c] * (1 - a) + static_cast<float>(l.rgb[c]) * a;
+                alpha = alpha + a * (1 - alpha);
+            }
+            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
+            // Straight (not premultiplied) colour: undo the blend over black where the body's edge is soft.
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha > 0 ? rgb[c] / alpha : 0.0f, 0.0f, 255.0f)));
+            p[3] = static_cast<std::uint8_t>(std::lround(255 * alpha));
+        }
+    auto sprite = std::make_shared<Corvel::Sprite>();
+    sprite->name = "storage-full";
+    sprite->width = sprite->height = size;
+    sprite->rgba = pixels;
+    return sprite;
+}
+
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed) {
     return Corvel::ObjectTemplate(name, [color, count, speed](Corvel::GameObject& o) {
         o.AddComponent<Corvel::RectTransform>().size = {0, 0};

@@ -12,6 +12,10 @@ namespace UiArt {
 // an outline of `outline` pixels in `outlineShade` (0..1 of white); tinted by the image colour.
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline = 0, float outlineShade = 1);
 
+// The no-space popup's picture: a storage drive whose gauge is full, in its own colours (shown
+// with a white image colour), `size` pixels square.
+Corvel::SpritePtr StorageFullIcon(int size);
+
 // A burst of square particles that fades and then removes its object.
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed);
 

@@ -110,12 +110,12 @@ Corvel::PopupTemplate PlayerPrefsHelper::DefaultNoSpacePopup() {
         popup.destroyOnHide = true;
         auto& message = Corvel::GameObject::Create("Message", &popup.gameObject());
         message.AddComponent<Corvel::Text>();
-        message.AddComponent<LocalizableText>().value = "NO_SPACE_MESSAGE";
+        message.AddComponent<LocalizableText>().value = NO_SPACE_MESSAGE_KEY;
         auto& button = Corvel::GameObject::Create("RetryButton", &popup.gameObject());
         button.AddComponent<Corvel::Button>();
         auto& label = Corvel::GameObject::Create("Label", &button);
         label.AddComponent<Corvel::Text>();
-        label.AddComponent<LocalizableText>().value = "NO_SPACE_RETRY";
+        label.AddComponent<LocalizableText>().value = NO_SPACE_RETRY_KEY;
     });
 }
 
