@@ -341,37 +341,32 @@ void LevelLoader::CastFacebookPopup() {
         engine().Prefs().GetInt(FB_POPUP_KEY, 0) != 0 || !logic || !logic->GetFbBtState())
         return;
     if (auto* analytics = AnalyticCore::Instance()) analytics->CastWindowShown(FB_POPUP_WINDOW);
-    auto* popup = facebookPopupTemplate.Instantiate();
-    if (!popup) return;
-    facebookPopup = popup;
-    Corvel::Ref<Corvel::Popup> shown(popup);
-    if (auto* login = popup->GetButton(0))
-        login->onClick.AddListener([shown] {
-            if (Services().FacebookLogin) Services().FacebookLogin();
-            else EngineLog::Error("[LevelLoader] no Facebook login to start");
-            if (auto* p = shown.Get()) p->Hide();
-        });
-    if (auto* close = popup->GetButton(1))
-        close->onClick.AddListener([shown] {
-            if (auto* p = shown.Get()) p->Hide();
-            LevelDataLoader::SetInt(FB_POPUP_KEY, 1);
-        });
-    popup->Show();
+    CastPopup(facebookPopupTemplate, facebookPopup,
+              {[] {
+                   if (Services().FacebookLogin) Services().FacebookLogin();
+                   else EngineLog::Error("[LevelLoader] no Facebook login to start");
+               },
+               [] { LevelDataLoader::SetInt(FB_POPUP_KEY, 1); }});
 }
 
 void LevelLoader::CloseFBPopup() {
     if (auto* popup = facebookPopup.Get()) popup->Hide();
 }
 
-void LevelLoader::CastComigSoonPopup() {
-    auto* popup = comingSoonPopupTemplate.Instantiate();
+void LevelLoader::CastComigSoonPopup() { CastPopup(comingSoonPopupTemplate, comingSoonPopup, {nullptr}); }
+
+void LevelLoader::CastPopup(const Corvel::PopupTemplate& popupTemplate, Corvel::Ref<Corvel::Popup>& keep,
+                            std::vector<std::function<void()>> buttonActions) {
+    auto* popup = popupTemplate.Instantiate();
     if (!popup) return;
-    comingSoonPopup = popup;
+    keep = popup;
     Corvel::Ref<Corvel::Popup> shown(popup);
-    if (auto* close = popup->GetButton(0))
-        close->onClick.AddListener([shown] {
-            if (auto* p = shown.Get()) p->Hide();
-        });
+    for (std::size_t i = 0; i < buttonActions.size(); ++i)
+        if (auto* button = popup->GetButton(i))
+            button->onClick.AddListener([shown, action = std::move(buttonActions[i])] {
+                if (auto* p = shown.Get()) p->Hide();
+                if (action) action();
+            });
     popup->Show();
 }
 

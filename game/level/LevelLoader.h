@@ -135,6 +135,9 @@ protected:
 private:
     void StartCurrentLevel(const LevelDataPtr& data);
     void CastDisconnectPopup();
+    // Shows a popup from the template, kept in `keep`; button i hides it and runs action i.
+    void CastPopup(const Corvel::PopupTemplate& popupTemplate, Corvel::Ref<Corvel::Popup>& keep,
+                   std::vector<std::function<void()>> buttonActions);
     void HideDisconnectPopup();
     void ForgetLoader(LevelDataLoader* loader);
     Corvel::Routine DelayedHideShutter();

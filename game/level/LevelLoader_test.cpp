@@ -339,7 +339,7 @@ TEST_F(SequencerTest, TheScreensLevelTextsAndCanvasesFollowTheLevel) {
     }
 }
 
-TEST_F(SequencerTest, TheAppStartIsReportedAndTheElevenththLevelSendsTheAttributionEvent) {
+TEST_F(SequencerTest, TheAppStartIsReportedAndTheEleventhLevelSendsTheAttributionEvent) {
     auto recorder = std::make_shared<Sdk::Recorder>();
     auto analytics = std::make_shared<Sdk::RecordingProductAnalytics>(recorder);
     Sdk::ProductAnalytics::SetShared(analytics);
@@ -378,7 +378,6 @@ protected:
         EventController::ResetForTesting();
         TestLogic::LoaderConfig = LoaderConfig({kMain, kFallback});
         Sdk::SocialSdk::SetShared(social_);
-        remote_->ScriptFetch(Fetch::Success, {}, Sdk::RecordingRemoteConfig::NEVER);
         ATTInit::Ready = false;
     }
     ~MenuTest() override {
@@ -388,7 +387,7 @@ protected:
         EventController::ResetForTesting();
     }
     // A TestLogic whose configuration holds `values`, the verified writer, and then the sequencer.
-    LevelLoader& Start(int visual, const BrivoObjectPtr& values, bool testMode = false) {
+    LevelLoader& Start(int visual, Sdk::RemoteConfigValues::Values values, bool testMode = false) {
         world_.prefs().SetInt("currentLevel", visual);
         world_.prefs().SetInt("trueCurrentLevel", visual);
         if (!logic_) {
@@ -396,7 +395,14 @@ protected:
             world_.engine().CreateObject("PlayerPrefsHelper").AddComponent<PlayerPrefsHelper>();
             world_.RunFrame();
         }
-        FirebaseHelper::Init(*values, nullptr);
+        // The configuration holds exactly these values, fetched; an earlier run's initialisation is
+        // ended and undone first.
+        AdvanceTo(world_.engine().RealtimeSinceStartup() + 3.0);
+        FirebaseHelper::Reset(true);
+        remote_->ScriptFetch(Fetch::Success, std::move(values), std::chrono::milliseconds(100));
+        FirebaseHelper::Init(*BrivoObject::Create(), nullptr);
+        AdvanceTo(world_.engine().RealtimeSinceStartup() + 3.0);
+        EXPECT_TRUE(FirebaseHelper::Fetched());
         logic_->InTestMode = testMode;
         return MakeLoader(world_.engine());
     }
@@ -425,7 +431,7 @@ TEST_F(MenuTest, TheFacebookPopupShowsOnlyToAnAdvancedPlayerWithoutALogin) {
         SCOPED_TRACE(c.name);
         social_->SetLoggedIn(c.loggedIn ? std::optional<Sdk::SocialAccessToken>(Sdk::SocialAccessToken{"7", "t"}) : std::nullopt);
         world_.prefs().SetInt("FBPopup", c.closedBefore ? 1 : 0);
-        auto& loader = Start(c.visual, BrivoObject::Create({{"fb_bt_active", c.buttonOn}}), c.testMode);
+        auto& loader = Start(c.visual, {{"fb_bt_active", c.buttonOn ? "true" : "false"}}, c.testMode);
         EXPECT_EQ(Shown("FacebookPopup").size(), c.shown ? 1u : 0u);
         for (auto* p : Shown("FacebookPopup")) world_.engine().Destroy(p->gameObject());
         world_.engine().Destroy(loader.gameObject());
@@ -436,7 +442,7 @@ TEST_F(MenuTest, TheFacebookPopupShowsOnlyToAnAdvancedPlayerWithoutALogin) {
 TEST_F(MenuTest, OnlyTheFacebookPopupsCloseButtonKeepsItAway) {
     int logins = 0;
     LevelLoader::Services().FacebookLogin = [&] { ++logins; };
-    auto& loader = Start(30, BrivoObject::Create({{"fb_bt_active", true}}));
+    auto& loader = Start(30, {{"fb_bt_active", "true"}});
     ASSERT_EQ(Shown("FacebookPopup").size(), 1u);
     Shown("FacebookPopup")[0]->GetButton(0)->Press();
     EXPECT_EQ(logins, 1);
@@ -472,17 +478,20 @@ TEST_F(MenuTest, ANewPlayersFirstLevelStartsOnceTheConsentGateIsReadyAfterTheVip
         if (c.shownBefore) world_.prefs().SetInt("SubscribtionShown", 1);
         auto& popups = PopupManager::Of(world_.engine());
         if (c.vipRegistered && !popups.IsRegistered("VIPPopup")) popups.Register("VIPPopup", TwoButtons);
-        auto& loader = Start(0, BrivoObject::Create({{"vip_subscription", c.vipOn}}));
+        auto& loader = Start(0, {{"vip_subscription", c.vipOn ? "true" : "false"}});
+        const auto opened = popups.OpenedNames().size();
         loader.OnStartBtActivated();
         world_.RunFrames(3);
         EXPECT_TRUE(Shown("ShutterPopup").empty()) << "waits for the consent gate";
         ATTInit::Ready = true;
         world_.RunFrames(2);
-        EXPECT_EQ(popups.Find("VIPPopup") != nullptr, c.vipOpens);
+        EXPECT_EQ(popups.OpenedNames().size() - opened, c.vipOpens ? 1u : 0u);
         EXPECT_TRUE(world_.prefs().HasKey("SubscribtionShown") || !c.vipOn);
         if (c.vipOpens) {
             EXPECT_TRUE(Shown("ShutterPopup").empty());
-            popups.Find("VIPPopup")->Hide(false);
+            auto* vip = popups.Find("VIPPopup");
+            ASSERT_NE(vip, nullptr);
+            vip->Hide(false);
             world_.RunFrames(2);
         }
         EXPECT_EQ(Shown("ShutterPopup").size(), 1u);
@@ -501,7 +510,7 @@ TEST_F(MenuTest, OnlyAPlayerWhoHasNotBegunRaisesTheFirstStart) {
         int raised = 0;
         LevelLoader::OnFirstStart += Event<>::Make(this, nullptr, [&] { ++raised; });
         world_.prefs().SetInt("tutorial", c.tutorial);
-        auto& loader = Start(c.visual, BrivoObject::Create());
+        auto& loader = Start(c.visual, {});
         EXPECT_EQ(raised, c.raised ? 1 : 0) << c.visual << " " << c.tutorial;
         LevelLoader::OnFirstStart.RemoveOwner(this);
         world_.engine().Destroy(loader.gameObject());
