@@ -133,8 +133,7 @@ PopupTemplate Facebook() {
 
 PopupTemplate ComingSoon() {
     return PopupTemplate("ComingSoonPopup", [](Popup& p) {
-        // The picture: a disc in the indicator's colour, as on the shutter.
-        Notice(p, UiArt::RoundedPanel(64, 32, 10), "New levels are on their way!", "OK", kClose).picture.color = kIndicator;
+        Notice(p, UiArt::ClockIcon(128), "New levels are on their way!", "OK", kClose);
     });
 }
 

@@ -128,11 +128,14 @@ TEST_F(LevelPopupsTest, AWriteThatDidNotStickShowsTheDrawnNoSpacePopupWithItsFul
     EXPECT_LT(ShareNear(Shot("no-space-gone"), 70, 300, 400, 15, kPanel), 0.1);
 }
 
-TEST_F(LevelPopupsTest, TheComingSoonPopupShowsItsPictureAndOneCloseButton) {
+TEST_F(LevelPopupsTest, TheComingSoonPopupShowsItsClockAndOneCloseButton) {
     auto& popup = Show(LevelPopups::ComingSoon());
     auto image = Shot("coming-soon");
     EXPECT_GT(ShareNear(image, 70, 300, 400, 15, kPanel), 0.9);
-    EXPECT_GT(ShareNear(image, 250, 370, 40, 20, kIndicator), 0.9);  // the picture above the message
+    // The picture above the message: a clock face with a hand pointing up from its centre.
+    EXPECT_GT(ShareNear(image, 232, 392, 20, 20, kIndicator), 0.9);
+    EXPECT_GT(ShareNear(image, 268, 350, 4, 20, kText, 40), 0.8);
+    EXPECT_LT(ShareNear(image, 250, 350, 4, 20, kText, 40), 0.1);
     EXPECT_GT(ShareNear(image, 150, 585, 30, 30, kClose), 0.9);
     EXPECT_EQ(popup.Buttons().size(), 1u);
 }

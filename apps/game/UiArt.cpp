@@ -89,6 +89,40 @@ Corvel::SpritePtr StorageFullIcon(int size) {
     return sprite;
 }
 
+Corvel::SpritePtr ClockIcon(int size) {
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
+    const float s = static_cast<float>(size), c = s / 2;
+    const float radius = 0.47f * s, rim = 0.07f * s, hand = 0.035f * s;
+    // Distance from a point to the segment from the centre to (x1, y1).
+    auto toHand = [c](float px, float py, float x1, float y1) {
+        const float dx = x1 - c, dy = y1 - c;
+        const float t = std::clamp(((px - c) * dx + (py - c) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(px - (c + t * dx), py - (c + t * dy));
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            const float d = std::hypot(px - c, py - c);
+            const float coverage = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
+            const float onRim = std::clamp(d - (radius - rim) + 0.5f, 0.0f, 1.0f);
+            const float handDistance = std::min(toHand(px, py, c, c - 0.32f * s), toHand(px, py, c + 0.24f * s, c));
+            const float onHand = std::clamp(hand - handDistance + 0.5f, 0.0f, 1.0f);
+            // Face, then the rim around it, then the hands over both.
+            const float face[3] = {250, 194, 56}, edge[3] = {200, 140, 30}, ink[3] = {41, 46, 61};
+            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
+            for (int k = 0; k < 3; ++k) {
+                const float base = face[k] * (1 - onRim) + edge[k] * onRim;
+                p[k] = static_cast<std::uint8_t>(std::lround(base * (1 - onHand) + ink[k] * onHand));
+            }
+            p[3] = static_cast<std::uint8_t>(std::lround(255 * coverage));
+        }
+    auto sprite = std::make_shared<Corvel::Sprite>();
+    sprite->name = "clock";
+    sprite->width = sprite->height = size;
+    sprite->rgba = pixels;
+    return sprite;
+}
+
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed) {
     return Corvel::ObjectTemplate(name, [color, count, speed](Corvel::GameObject& o) {
         o.AddComponent<Corvel::RectTransform>().size = {0, 0};

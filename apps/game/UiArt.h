@@ -16,6 +16,10 @@ Corvel::SpritePtr RoundedPanel(int size, int radius, int outline = 0, float outl
 // with a white image colour), `size` pixels square.
 Corvel::SpritePtr StorageFullIcon(int size);
 
+// The coming-soon popup's picture: a clock face with its hands at three o'clock, in its own
+// colours (shown with a white image colour), `size` pixels square.
+Corvel::SpritePtr ClockIcon(int size);
+
 // A burst of square particles that fades and then removes its object.
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed);
 

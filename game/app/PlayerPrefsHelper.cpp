@@ -65,6 +65,13 @@ void PlayerPrefsHelper::SetInt(const std::string& key, int value) { VerifiedWrit
 
 void PlayerPrefsHelper::SetString(const std::string& key, const std::string& value) { VerifiedWrite(key, value); }
 
+void PlayerPrefsHelper::StoreInt(const std::string& key, int value) {
+    if (auto* writer = Instance()) return writer->SetInt(key, value);
+    auto prefs = Preferences::Current();
+    prefs->SetInt(key, value);
+    prefs->Save();
+}
+
 void PlayerPrefsHelper::CastNoSpacePopup(Retry retry) {
     callbacks.push_back(std::move(retry));
     if (noSpacePopup) return;

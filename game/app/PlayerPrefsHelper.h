@@ -45,6 +45,8 @@ public:
 
     void SetInt(const std::string& key, int value);
     void SetString(const std::string& key, const std::string& value);
+    // SetInt of Instance(); a plain write and save when the scene has no writer.
+    static void StoreInt(const std::string& key, int value);
     void CastNoSpacePopup(Retry retry);
     void CastAllCalbacks();
 

@@ -42,13 +42,6 @@ std::string ErrorText(const Corvel::HttpGetResult& r) {
 
 }  // namespace
 
-void LevelDataLoader::SetInt(const std::string& key, int value) {
-    if (auto* writer = PlayerPrefsHelper::Instance()) return writer->SetInt(key, value);
-    auto& prefs = Host().Prefs();  // no writer in this scene
-    prefs.SetInt(key, value);
-    prefs.Save();
-}
-
 std::shared_ptr<LevelDataLoader> LevelDataLoader::Create(Corvel::Component& mono, int levelInd) {
     return std::make_shared<LevelDataLoader>(Token{}, mono, levelInd);
 }
@@ -131,7 +124,7 @@ void LevelDataLoader::CheckImagesVersion() {
         }
         self->imagesVersion_ = *version;
         EngineLog::Log("Версия изображений -  " + std::to_string(*version));
-        SetInt(IMAGES_VERSION_KEY, *version);
+        PlayerPrefsHelper::StoreInt(IMAGES_VERSION_KEY, *version);
     });
 }
 
@@ -145,7 +138,7 @@ void LevelDataLoader::CheckLocalImagesVersion() {
     }
     EngineLog::Log("Версия локальных изображений -  " + std::to_string(*version));
     localImagesVersion_ = *version;
-    SetInt(LOCAL_IMAGES_VERSION_KEY, *version);
+    PlayerPrefsHelper::StoreInt(LOCAL_IMAGES_VERSION_KEY, *version);
 }
 
 void LevelDataLoader::CheckLevelCount() {
@@ -183,7 +176,7 @@ void LevelDataLoader::OnLevelCount(const Corvel::HttpGetResult& r, int savedCoun
         count = data.count;
         EngineLog::Log("Всего " + std::to_string(count) + " уровней");
         EventController::Invoke(EventMessage::OnLevelCountUpdated, count);
-        SetInt(LEVEL_COUNT_KEY, count);
+        PlayerPrefsHelper::StoreInt(LEVEL_COUNT_KEY, count);
     } else {
         EngineLog::Error("[LevelDataLoader] count catalogue unreadable; the saved count decides");
     }

@@ -73,9 +73,6 @@ public:
         int version = 0;
     };
 
-    // The verified preference write (PlayerPrefsHelper); a plain write and save when the scene has
-    // no writer. The sequencer stores its counters through it too.
-    static void SetInt(const std::string& key, int value);
 
     Corvel::Event<LevelDataLoader*, LevelDataPtr> OnLoadColmlete;
     Corvel::Event<LevelDataLoader*> OnLevelCountEnded;  // never raised

@@ -304,8 +304,8 @@ void LevelLoader::CompleteLevel() {
     ++VisualLevel;
     ++InternalLevel;
     if (notificationManager) notificationManager->SetNotifs();
-    LevelDataLoader::SetInt(TRUE_CURRENT_LEVEL_KEY, InternalLevel);
-    LevelDataLoader::SetInt(CURRENT_LEVEL_KEY, VisualLevel);
+    PlayerPrefsHelper::StoreInt(TRUE_CURRENT_LEVEL_KEY, InternalLevel);
+    PlayerPrefsHelper::StoreInt(CURRENT_LEVEL_KEY, VisualLevel);
     LoadAdditionLevels();
     EngineLog::Log("Уровень пройден, записываем данные на сервер");
     if (Services().PushData) {
@@ -346,7 +346,7 @@ void LevelLoader::CastFacebookPopup() {
                    if (Services().FacebookLogin) Services().FacebookLogin();
                    else EngineLog::Error("[LevelLoader] no Facebook login to start");
                },
-               [] { LevelDataLoader::SetInt(FB_POPUP_KEY, 1); }});
+               [] { PlayerPrefsHelper::StoreInt(FB_POPUP_KEY, 1); }});
 }
 
 void LevelLoader::CloseFBPopup() {
