@@ -21,6 +21,14 @@ protected:
     }
 };
 
+std::shared_ptr<Corvel::Sprite> SquareSprite(const char* name, int size, std::shared_ptr<std::vector<std::uint8_t>> rgba) {
+    auto sprite = std::make_shared<Corvel::Sprite>();
+    sprite->name = name;
+    sprite->width = sprite->height = size;
+    sprite->rgba = std::move(rgba);
+    return sprite;
+}
+
 }  // namespace
 
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineShade) {
@@ -39,10 +47,7 @@ Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineS
             p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(255 * shade));
             p[3] = static_cast<std::uint8_t>(std::lround(255 * coverage));
         }
-    auto sprite = std::make_shared<Corvel::Sprite>();
-    sprite->name = "rounded-panel";
-    sprite->width = sprite->height = size;
-    sprite->rgba = pixels;
+    auto sprite = SquareSprite("rounded-panel", size, std::move(pixels));
     sprite->border = {r, r, r, r};
     return sprite;
 }
@@ -82,11 +87,7 @@ Corvel::SpritePtr StorageFullIcon(int size) {
                 p[c] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha > 0 ? rgb[c] / alpha : 0.0f, 0.0f, 255.0f)));
             p[3] = static_cast<std::uint8_t>(std::lround(255 * alpha));
         }
-    auto sprite = std::make_shared<Corvel::Sprite>();
-    sprite->name = "storage-full";
-    sprite->width = sprite->height = size;
-    sprite->rgba = pixels;
-    return sprite;
+    return SquareSprite("storage-full", size, std::move(pixels));
 }
 
 Corvel::SpritePtr ClockIcon(int size) {
@@ -116,11 +117,7 @@ Corvel::SpritePtr ClockIcon(int size) {
             }
             p[3] = static_cast<std::uint8_t>(std::lround(255 * coverage));
         }
-    auto sprite = std::make_shared<Corvel::Sprite>();
-    sprite->name = "clock";
-    sprite->width = sprite->height = size;
-    sprite->rgba = pixels;
-    return sprite;
+    return SquareSprite("clock", size, std::move(pixels));
 }
 
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed) {
