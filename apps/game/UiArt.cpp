@@ -21,14 +21,6 @@ protected:
     }
 };
 
-std::shared_ptr<Corvel::Sprite> SquareSprite(const char* name, int size, std::shared_ptr<std::vector<std::uint8_t>> rgba) {
-    auto sprite = std::make_shared<Corvel::Sprite>();
-    sprite->name = name;
-    sprite->width = sprite->height = size;
-    sprite->rgba = std::move(rgba);
-    return sprite;
-}
-
 }  // namespace
 
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineShade) {
@@ -47,77 +39,126 @@ Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineS
             p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(255 * shade));
             p[3] = static_cast<std::uint8_t>(std::lround(255 * coverage));
         }
-    auto sprite = SquareSprite("rounded-panel", size, std::move(pixels));
+    auto sprite = std::make_shared<Corvel::Sprite>();
+    sprite->name = "rounded-panel";
+    sprite->width = sprite->height = size;
+    sprite->rgba = pixels;
     sprite->border = {r, r, r, r};
     return sprite;
 }
 
-Corvel::SpritePtr StorageFullIcon(int size) {
+namespace {
+
+// A sprite of `size` x `size` pixels whose colour each pixel centre's (x, y; y down) gives.
+template <class Shade>
+Corvel::SpritePtr Painted(const char* name, int size, Shade shade) {
     auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Corvel::Color c = shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(c.r, 0.0f, 1.0f)));
+            p[1] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(c.g, 0.0f, 1.0f)));
+            p[2] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(c.b, 0.0f, 1.0f)));
+            p[3] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(c.a, 0.0f, 1.0f)));
+        }
+    auto sprite = std::make_shared<Corvel::Sprite>();
+    sprite->name = name;
+    sprite->width = sprite->height = size;
+    sprite->rgba = pixels;
+    return sprite;
+}
+
+}  // namespace
+
+Corvel::SpritePtr Coin(int size) {
+    const float half = static_cast<float>(size) / 2;
+    return Painted("coin", size, [half](float x, float y) {
+        const float r = std::hypot(x - half, y - half);
+        const float coverage = std::clamp(half - r + 0.5f, 0.0f, 1.0f);
+        const float ring = std::abs(r - half * 0.68f);
+        Corvel::Color c{0.98f, 0.78f, 0.2f, coverage};              // gold face
+        if (r > half * 0.86f) c = {0.8f, 0.52f, 0.08f, coverage};  // rim
+        else if (ring < half * 0.06f) c = {0.86f, 0.6f, 0.1f, 1};   // inner ring
+        return c;
+    });
+}
+
+Corvel::SpritePtr PlayGlyph(int size) {
     const float s = static_cast<float>(size);
-    // Coverage (0..1) of a rounded rectangle at a pixel centre, anti-aliased over one pixel.
-    auto rounded = [](float px, float py, float x0, float y0, float x1, float y1, float r) {
+    return Painted("play", size, [s](float x, float y) {
+        // A triangle from (0.3, 0.2) and (0.3, 0.8) to (0.78, 0.5) of the square, its edge
+        // smoothed by 4 x 4 samples per pixel.
+        int covered = 0;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const float u = (x - 0.5f + (static_cast<float>(i) + 0.5f) / 4) / s;
+                const float v = (y - 0.5f + (static_cast<float>(j) + 0.5f) / 4) / s;
+                const float halfHeight = 0.3f * (0.78f - u) / 0.48f;
+                covered += u >= 0.3f && u <= 0.78f && std::abs(v - 0.5f) <= halfHeight;
+            }
+        return Corvel::Color{1, 1, 1, static_cast<float>(covered) / 16};
+    });
+}
+
+Corvel::SpritePtr StorageFullIcon(int size) {
+    const float s = static_cast<float>(size);
+    // Coverage (0..1) of a rounded rectangle (fractions of the square) at a pixel centre.
+    auto rounded = [s](float px, float py, float x0, float y0, float x1, float y1, float r) {
+        x0 *= s, y0 *= s, x1 *= s, y1 *= s, r *= s;
         const float cx = std::clamp(px, x0 + r, x1 - r), cy = std::clamp(py, y0 + r, y1 - r);
         return std::clamp(r - std::hypot(px - cx, py - cy) + 0.5f, 0.0f, 1.0f);
     };
     struct Layer {
         float x0, y0, x1, y1, r;
-        std::uint8_t rgb[3];
+        Corvel::Color color;
     };
     // Drive body, its face, the gauge's track, the gauge filled to the end, and the light.
-    const Layer layers[] = {
-        {0.06f, 0.22f, 0.94f, 0.78f, 0.10f, {70, 76, 92}},
-        {0.11f, 0.28f, 0.89f, 0.72f, 0.07f, {214, 218, 226}},
-        {0.17f, 0.44f, 0.83f, 0.58f, 0.05f, {120, 126, 140}},
-        {0.18f, 0.455f, 0.82f, 0.565f, 0.04f, {224, 74, 58}},
-        {0.74f, 0.31f, 0.82f, 0.39f, 0.04f, {224, 74, 58}},
+    static constexpr Layer layers[] = {
+        {0.06f, 0.22f, 0.94f, 0.78f, 0.10f, {0.27f, 0.3f, 0.36f, 1}},
+        {0.11f, 0.28f, 0.89f, 0.72f, 0.07f, {0.84f, 0.85f, 0.89f, 1}},
+        {0.17f, 0.44f, 0.83f, 0.58f, 0.05f, {0.47f, 0.49f, 0.55f, 1}},
+        {0.18f, 0.455f, 0.82f, 0.565f, 0.04f, {0.88f, 0.29f, 0.23f, 1}},
+        {0.74f, 0.31f, 0.82f, 0.39f, 0.04f, {0.88f, 0.29f, 0.23f, 1}},
     };
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            float rgb[3] = {0, 0, 0}, alpha = 0;
-            for (const auto& l : layers) {
-                const float a = rounded(px, py, l.x0 * s, l.y0 * s, l.x1 * s, l.y1 * s, l.r * s);
-                for (int c = 0; c < 3; ++c) rgb[c] = rgb[c] * (1 - a) + static_cast<float>(l.rgb[c]) * a;
-                alpha = alpha + a * (1 - alpha);
-            }
-            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
-            // Straight (not premultiplied) colour: undo the blend over black where the body's edge is soft.
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<std::uint8_t>(std::lround(std::clamp(alpha > 0 ? rgb[c] / alpha : 0.0f, 0.0f, 255.0f)));
-            p[3] = static_cast<std::uint8_t>(std::lround(255 * alpha));
+    return Painted("storage-full", size, [rounded](float x, float y) {
+        // The body's own edge gives the coverage; every inner layer lies on it.
+        Corvel::Color c = layers[0].color;
+        c.a = rounded(x, y, layers[0].x0, layers[0].y0, layers[0].x1, layers[0].y1, layers[0].r);
+        for (const auto& l : layers) {
+            const float a = rounded(x, y, l.x0, l.y0, l.x1, l.y1, l.r);
+            c.r += (l.color.r - c.r) * a;
+            c.g += (l.color.g - c.g) * a;
+            c.b += (l.color.b - c.b) * a;
         }
-    return SquareSprite("storage-full", size, std::move(pixels));
+        return c;
+    });
 }
 
 Corvel::SpritePtr ClockIcon(int size) {
-    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
-    const float s = static_cast<float>(size), c = s / 2;
+    const float s = static_cast<float>(size), centre = s / 2;
     const float radius = 0.47f * s, rim = 0.07f * s, hand = 0.035f * s;
-    // Distance from a point to the segment from the centre to (x1, y1).
-    auto toHand = [c](float px, float py, float x1, float y1) {
-        const float dx = x1 - c, dy = y1 - c;
-        const float t = std::clamp(((px - c) * dx + (py - c) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-        return std::hypot(px - (c + t * dx), py - (c + t * dy));
+    // Distance from a point to the hand from the centre to (x1, y1).
+    auto toHand = [centre](float px, float py, float x1, float y1) {
+        const float dx = x1 - centre, dy = y1 - centre;
+        const float t = std::clamp(((px - centre) * dx + (py - centre) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(px - (centre + t * dx), py - (centre + t * dy));
     };
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            const float d = std::hypot(px - c, py - c);
-            const float coverage = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
-            const float onRim = std::clamp(d - (radius - rim) + 0.5f, 0.0f, 1.0f);
-            const float handDistance = std::min(toHand(px, py, c, c - 0.32f * s), toHand(px, py, c + 0.24f * s, c));
-            const float onHand = std::clamp(hand - handDistance + 0.5f, 0.0f, 1.0f);
-            // Face, then the rim around it, then the hands over both.
-            const float face[3] = {250, 194, 56}, edge[3] = {200, 140, 30}, ink[3] = {41, 46, 61};
-            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
-            for (int k = 0; k < 3; ++k) {
-                const float base = face[k] * (1 - onRim) + edge[k] * onRim;
-                p[k] = static_cast<std::uint8_t>(std::lround(base * (1 - onHand) + ink[k] * onHand));
-            }
-            p[3] = static_cast<std::uint8_t>(std::lround(255 * coverage));
-        }
-    return SquareSprite("clock", size, std::move(pixels));
+    return Painted("clock", size, [=](float x, float y) {
+        const float d = std::hypot(x - centre, y - centre);
+        const float onRim = std::clamp(d - (radius - rim) + 0.5f, 0.0f, 1.0f);
+        const float handDistance = std::min(toHand(x, y, centre, centre - 0.32f * s), toHand(x, y, centre + 0.24f * s, centre));
+        const float onHand = std::clamp(hand - handDistance + 0.5f, 0.0f, 1.0f);
+        // Face, then the rim around it, then the two hands over both.
+        const Corvel::Color face{0.98f, 0.76f, 0.22f, 1}, edge{0.78f, 0.55f, 0.12f, 1}, ink{0.16f, 0.18f, 0.24f, 1};
+        auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
+        Corvel::Color c{mix(face.r, edge.r, onRim), mix(face.g, edge.g, onRim), mix(face.b, edge.b, onRim),
+                        std::clamp(radius - d + 0.5f, 0.0f, 1.0f)};
+        c.r = mix(c.r, ink.r, onHand);
+        c.g = mix(c.g, ink.g, onHand);
+        c.b = mix(c.b, ink.b, onHand);
+        return c;
+    });
 }
 
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed) {

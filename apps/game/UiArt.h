@@ -20,6 +20,13 @@ Corvel::SpritePtr StorageFullIcon(int size);
 // colours (shown with a white image colour), `size` pixels square.
 Corvel::SpritePtr ClockIcon(int size);
 
+// A coin of `size` pixels: a gold disc with a darker rim and an inner ring, its edge anti-aliased.
+Corvel::SpritePtr Coin(int size);
+
+// A white "play" triangle pointing right inside a `size` pixel square, on transparent ground;
+// tinted by the image colour.
+Corvel::SpritePtr PlayGlyph(int size);
+
 // A burst of square particles that fades and then removes its object.
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed);
 
