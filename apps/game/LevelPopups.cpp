@@ -1,11 +1,14 @@
 #include "apps/game/LevelPopups.h"
 
 #include "apps/game/UiArt.h"
+#include "apps/game/ViewParts.h"
+#include "game/app/LocalizableText.h"
+#include "game/app/PlayerPrefsHelper.h"
+#include "game/level/LevelLoader.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Popup.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -24,53 +27,52 @@ constexpr Color kClose{0.55f, 0.57f, 0.62f, 1};
 constexpr Color kFacebook{0.23f, 0.35f, 0.6f, 1};
 constexpr Color kLight{0.98f, 0.98f, 0.98f, 1};
 
-GameObject& Element(const char* name, GameObject& parent, Vector2 position, Vector2 size) {
-    auto& o = GameObject::Create(name, &parent);
-    o.AddComponent<RectTransform>().AnchorAt({0.5f, 0.5f}, position, size);
-    return o;
+constexpr Vector2 kCentre{0.5f, 0.5f};
+constexpr Vector2 kLine{760, 140};
+
+// A label that shows the localised string of `key` (filled when it starts).
+Text& Localised(Text& text, const char* key) {
+    text.gameObject().AddComponent<LocalizableText>().value = key;
+    return text;
 }
 
-Image& Fill(const char* name, GameObject& parent, Color color) {
-    auto& o = GameObject::Create(name, &parent);
-    o.AddComponent<RectTransform>().StretchToParent();
-    auto& image = o.AddComponent<Image>();
-    image.color = color;
-    return image;
-}
-
-Text& Label(const char* name, GameObject& parent, std::string text, Vector2 position, Color color, float size) {
-    auto& t = Element(name, parent, position, {760, 140}).AddComponent<Text>(std::move(text));
-    t.fontSize = size;
-    t.alignment = TextAnchor::MiddleCenter;
-    t.color = color;
-    return t;
-}
-
-Image& Panel(GameObject& parent, Vector2 size) {
-    auto& image = Element("Panel", parent, {0, 0}, size).AddComponent<Image>();
-    image.sprite = UiArt::RoundedPanel(64, 24);
-    image.type = ImageType::Sliced;
-    image.color = kPanel;
-    return image;
-}
-
-void AddButton(const char* name, GameObject& parent, std::string caption, Vector2 position, Color color) {
-    auto& o = Element(name, parent, position, {560, 130});
+Text& AddButton(const char* name, GameObject& parent, std::string caption, Vector2 position, Color color) {
+    auto& o = ViewParts::Element(name, parent, kCentre, position, {560, 130});
     auto& image = o.AddComponent<Image>();
     image.sprite = UiArt::RoundedPanel(64, 24);
     image.type = ImageType::Sliced;
     image.color = color;
     o.AddComponent<Button>();
-    Label("Caption", o, std::move(caption), {0, 0}, kLight, 54).raycastTarget = false;
+    return ViewParts::Label("Caption", o, std::move(caption), {0, 0}, kLine, 54, kLight);
+}
+
+// The screen dimmed behind a panel around its centre; returns the panel.
+GameObject& DimmedPanel(Popup& p) {
+    ViewParts::Fill("Dim", p.gameObject(), kDim);
+    return ViewParts::Panel("Panel", p.gameObject(), {0, 0}, {860, 760}, kPanel).gameObject();
 }
 
 // A dimmed screen with a panel, a message and two buttons, the first above the second.
 void Dialog(Popup& p, const char* message, const char* first, Color firstColor, const char* second) {
-    Fill("Dim", p.gameObject(), kDim);
-    auto& panel = Panel(p.gameObject(), {860, 760}).gameObject();
-    Label("Message", panel, message, {0, 220}, kDark, 56);
+    auto& panel = DimmedPanel(p);
+    ViewParts::Label("Message", panel, message, {0, 220}, kLine, 56, kDark);
     AddButton("First", panel, first, {0, 10}, firstColor);
     AddButton("Second", panel, second, {0, -180}, kClose);
+}
+
+// A dimmed screen with a panel: a picture, a message below it and one button at the bottom.
+struct NoticeParts {
+    Image& picture;
+    Text& message;
+    Text& caption;
+};
+NoticeParts Notice(Popup& p, SpritePtr picture, const char* message, const char* button, Color color) {
+    auto& panel = DimmedPanel(p);
+    auto& icon = ViewParts::Element("Picture", panel, kCentre, {0, 200}, {240, 240}).AddComponent<Image>();
+    icon.sprite = std::move(picture);
+    auto& text = ViewParts::Label("Message", panel, message, {0, -10}, {760, 200}, 44, kDark);
+    text.wrap = true;
+    return {icon, text, AddButton("First", panel, button, {0, -240}, color)};
 }
 
 }  // namespace
@@ -81,14 +83,14 @@ PopupTemplate Shutter() {
     return PopupTemplate("ShutterPopup", [](Popup& p) {
         p.showEndEvent = "ShutterShowAnimEnd";
         p.hideEndEvent = "ShutterHideAnimEnd";
-        Fill("Curtain", p.gameObject(), kShutter);
+        ViewParts::Fill("Curtain", p.gameObject(), kShutter);
         // Child 1: the web-loading indicator, off until the level comes from the content server.
-        auto& loading = Element("Loading", p.gameObject(), {0, 0}, {600, 400});
-        auto& ring = Element("Ring", loading, {0, 60}, {180, 180}).AddComponent<Image>();
+        auto& loading = ViewParts::Element("Loading", p.gameObject(), kCentre, {0, 0}, {600, 400});
+        auto& ring = ViewParts::Element("Ring", loading, kCentre, {0, 60}, {180, 180}).AddComponent<Image>();
         ring.sprite = UiArt::RoundedPanel(64, 32, 10);
         ring.type = ImageType::Simple;
         ring.color = kIndicator;
-        Label("Caption", loading, "Loading...", {0, -120}, kLight, 56);
+        ViewParts::Label("Caption", loading, "Loading...", {0, -120}, kLine, 56, kLight);
         loading.SetActive(false);
     });
 }
@@ -104,5 +106,30 @@ PopupTemplate Facebook() {
         Dialog(p, "Play with friends", "Log in", kFacebook, "Close");
     });
 }
+
+PopupTemplate ComingSoon() {
+    return PopupTemplate("ComingSoonPopup", [](Popup& p) {
+        Notice(p, UiArt::ClockIcon(128), "New levels are on their way!", "OK", kClose);
+    });
+}
+
+PopupTemplate NoSpace() {
+    return PopupTemplate("NoSpacePopup", [](Popup& p) {
+        // Gone once hidden, so that a later failure shows the popup again.
+        p.destroyOnHide = true;
+        auto parts = Notice(p, UiArt::StorageFullIcon(128), "", "", kRetry);
+        Localised(parts.message, PlayerPrefsHelper::NO_SPACE_MESSAGE_KEY);
+        Localised(parts.caption, PlayerPrefsHelper::NO_SPACE_RETRY_KEY);
+    });
+}
+
+void Apply(LevelLoader& loader) {
+    loader.shutterPopupTemplate = Shutter();
+    loader.disconnectPopupTemplate = Disconnect();
+    loader.facebookPopupTemplate = Facebook();
+    loader.comingSoonPopupTemplate = ComingSoon();
+}
+
+void Apply(PlayerPrefsHelper& writer) { writer.NoSpacePopupTemplate = NoSpace(); }
 
 }  // namespace LevelPopups

@@ -175,6 +175,66 @@ Corvel::SpritePtr Ring(int size, int thickness) {
     return sprite;
 }
 
+Corvel::SpritePtr StorageFullIcon(int size) {
+    const float s = static_cast<float>(size);
+    // Coverage (0..1) of a rounded rectangle (fractions of the square) at a pixel centre.
+    auto rounded = [s](float px, float py, float x0, float y0, float x1, float y1, float r) {
+        x0 *= s, y0 *= s, x1 *= s, y1 *= s, r *= s;
+        const float cx = std::clamp(px, x0 + r, x1 - r), cy = std::clamp(py, y0 + r, y1 - r);
+        return std::clamp(r - std::hypot(px - cx, py - cy) + 0.5f, 0.0f, 1.0f);
+    };
+    struct Layer {
+        float x0, y0, x1, y1, r;
+        Corvel::Color color;
+    };
+    // Drive body, its face, the gauge's track, the gauge filled to the end, and the light.
+    static constexpr Layer layers[] = {
+        {0.06f, 0.22f, 0.94f, 0.78f, 0.10f, {0.27f, 0.3f, 0.36f, 1}},
+        {0.11f, 0.28f, 0.89f, 0.72f, 0.07f, {0.84f, 0.85f, 0.89f, 1}},
+        {0.17f, 0.44f, 0.83f, 0.58f, 0.05f, {0.47f, 0.49f, 0.55f, 1}},
+        {0.18f, 0.455f, 0.82f, 0.565f, 0.04f, {0.88f, 0.29f, 0.23f, 1}},
+        {0.74f, 0.31f, 0.82f, 0.39f, 0.04f, {0.88f, 0.29f, 0.23f, 1}},
+    };
+    return Painted("storage-full", size, [rounded](float x, float y) {
+        // The body's own edge gives the coverage; every inner layer lies on it.
+        Corvel::Color c = layers[0].color;
+        c.a = rounded(x, y, layers[0].x0, layers[0].y0, layers[0].x1, layers[0].y1, layers[0].r);
+        for (const auto& l : layers) {
+            const float a = rounded(x, y, l.x0, l.y0, l.x1, l.y1, l.r);
+            c.r += (l.color.r - c.r) * a;
+            c.g += (l.color.g - c.g) * a;
+            c.b += (l.color.b - c.b) * a;
+        }
+        return c;
+    });
+}
+
+Corvel::SpritePtr ClockIcon(int size) {
+    const float s = static_cast<float>(size), centre = s / 2;
+    const float radius = 0.47f * s, rim = 0.07f * s, hand = 0.035f * s;
+    // Distance from a point to the hand from the centre to (x1, y1).
+    auto toHand = [centre](float px, float py, float x1, float y1) {
+        const float dx = x1 - centre, dy = y1 - centre;
+        const float t = std::clamp(((px - centre) * dx + (py - centre) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(px - (centre + t * dx), py - (centre + t * dy));
+    };
+    return Painted("clock", size, [=](float x, float y) {
+        const float d = std::hypot(x - centre, y - centre);
+        const float onRim = std::clamp(d - (radius - rim) + 0.5f, 0.0f, 1.0f);
+        const float handDistance = std::min(toHand(x, y, centre, centre - 0.32f * s), toHand(x, y, centre + 0.24f * s, centre));
+        const float onHand = std::clamp(hand - handDistance + 0.5f, 0.0f, 1.0f);
+        // Face, then the rim around it, then the two hands over both.
+        const Corvel::Color face{0.98f, 0.76f, 0.22f, 1}, edge{0.78f, 0.55f, 0.12f, 1}, ink{0.16f, 0.18f, 0.24f, 1};
+        auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
+        Corvel::Color c{mix(face.r, edge.r, onRim), mix(face.g, edge.g, onRim), mix(face.b, edge.b, onRim),
+                        std::clamp(radius - d + 0.5f, 0.0f, 1.0f)};
+        c.r = mix(c.r, ink.r, onHand);
+        c.g = mix(c.g, ink.g, onHand);
+        c.b = mix(c.b, ink.b, onHand);
+        return c;
+    });
+}
+
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed) {
     return Corvel::ObjectTemplate(name, [color, count, speed](Corvel::GameObject& o) {
         o.AddComponent<Corvel::RectTransform>().size = {0, 0};

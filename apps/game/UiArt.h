@@ -13,6 +13,14 @@ namespace UiArt {
 // an outline of `outline` pixels in `outlineShade` (0..1 of white); tinted by the image colour.
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline = 0, float outlineShade = 1);
 
+// The no-space popup's picture: a storage drive whose gauge is full, in its own colours (shown
+// with a white image colour), `size` pixels square.
+Corvel::SpritePtr StorageFullIcon(int size);
+
+// The coming-soon popup's picture: a clock face with its hands at three o'clock, in its own
+// colours (shown with a white image colour), `size` pixels square.
+Corvel::SpritePtr ClockIcon(int size);
+
 // A coin of `size` pixels: a gold disc with a darker rim and an inner ring, its edge anti-aliased.
 Corvel::SpritePtr Coin(int size);
 

@@ -65,6 +65,13 @@ void PlayerPrefsHelper::SetInt(const std::string& key, int value) { VerifiedWrit
 
 void PlayerPrefsHelper::SetString(const std::string& key, const std::string& value) { VerifiedWrite(key, value); }
 
+void PlayerPrefsHelper::StoreInt(const std::string& key, int value) {
+    if (auto* writer = Instance()) return writer->SetInt(key, value);
+    auto prefs = Preferences::Current();
+    prefs->SetInt(key, value);
+    prefs->Save();
+}
+
 void PlayerPrefsHelper::CastNoSpacePopup(Retry retry) {
     callbacks.push_back(std::move(retry));
     if (noSpacePopup) return;
@@ -110,12 +117,12 @@ Corvel::PopupTemplate PlayerPrefsHelper::DefaultNoSpacePopup() {
         popup.destroyOnHide = true;
         auto& message = Corvel::GameObject::Create("Message", &popup.gameObject());
         message.AddComponent<Corvel::Text>();
-        message.AddComponent<LocalizableText>().value = "NO_SPACE_MESSAGE";
+        message.AddComponent<LocalizableText>().value = NO_SPACE_MESSAGE_KEY;
         auto& button = Corvel::GameObject::Create("RetryButton", &popup.gameObject());
         button.AddComponent<Corvel::Button>();
         auto& label = Corvel::GameObject::Create("Label", &button);
         label.AddComponent<Corvel::Text>();
-        label.AddComponent<LocalizableText>().value = "NO_SPACE_RETRY";
+        label.AddComponent<LocalizableText>().value = NO_SPACE_RETRY_KEY;
     });
 }
 

@@ -34,6 +34,9 @@ public:
     static constexpr const char* SUBSCRIPTION_REWARD_TS = "SubscribtionRewardTS";
     static constexpr const char* NO_SPACE_WINDOW = "fbPopup";  // the window name analytics gets
     static constexpr double SUBSCRIPTION_REWARD_HOURS = 24.0;
+    // The no-space popup's texts (localisation keys).
+    static constexpr const char* NO_SPACE_MESSAGE_KEY = "NO_SPACE_MESSAGE";
+    static constexpr const char* NO_SPACE_RETRY_KEY = "NO_SPACE_RETRY";
 
     // The cached writer, else the first PlayerPrefsHelper of the loaded scenes (cached; may be null).
     static PlayerPrefsHelper* Instance();
@@ -42,6 +45,8 @@ public:
 
     void SetInt(const std::string& key, int value);
     void SetString(const std::string& key, const std::string& value);
+    // SetInt of Instance(); a plain write and save when the scene has no writer.
+    static void StoreInt(const std::string& key, int value);
     void CastNoSpacePopup(Retry retry);
     void CastAllCalbacks();
 
@@ -56,8 +61,8 @@ public:
     static std::int64_t GetTimestamp(TimePoint time);
     static TimePoint DateTimeFromTimestamp(std::int64_t seconds);
 
-    // The no-space popup the game uses: a localised message ("NO_SPACE_MESSAGE") and one button
-    // ("NO_SPACE_RETRY"); it is destroyed when hidden.
+    // The no-space popup without a look of its own (the window front end gives it one): a
+    // localised message and one button; it is destroyed when hidden.
     static Corvel::PopupTemplate DefaultNoSpacePopup();
 
 protected:

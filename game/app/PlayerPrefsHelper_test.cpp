@@ -53,6 +53,20 @@ TEST_F(PlayerPrefsHelperTest, AWriteThatSticksShowsAndQueuesNothing) {
     EXPECT_EQ(PlayerPrefsHelper::Instance(), helper_);
 }
 
+TEST_F(PlayerPrefsHelperTest, StoreIntGoesThroughTheWriterOrStraightToTheStoreWhenThereIsNone) {
+    world_.prefs().SetFailWrites(true);
+    PlayerPrefsHelper::StoreInt("levelCount", 120);
+    EXPECT_EQ(helper_->QueuedRetries(), 1u) << "verified, so the failure is kept";
+    world_.prefs().SetFailWrites(false);
+    world_.engine().Destroy(helper_->gameObject());
+    world_.RunFrame();
+    ASSERT_EQ(PlayerPrefsHelper::Instance(), nullptr);
+    const int saves = world_.prefs().SaveCount();
+    PlayerPrefsHelper::StoreInt("levelCount", 130);
+    EXPECT_EQ(world_.prefs().GetInt("levelCount"), 130);
+    EXPECT_EQ(world_.prefs().SaveCount(), saves + 1);
+}
+
 TEST_F(PlayerPrefsHelperTest, FailedWritesShowOnePopupAndOnePressRetriesThemInOrder) {
     world_.prefs().SetInt("currencyCount", 10);
     world_.prefs().SetFailWrites(true);

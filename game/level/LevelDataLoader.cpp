@@ -2,7 +2,9 @@
 
 #include "backend/record/BrivoObject.h"
 #include "game/app/EventController.h"
+#include "game/app/PlayerPrefsHelper.h"
 #include "game/app/TestLogic.h"
+#include "game/services/AnalyticCore.h"
 #include "platform/engine/BuiltinFiles.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Device.h"
@@ -39,19 +41,6 @@ std::string ErrorText(const Corvel::HttpGetResult& r) {
 }
 
 }  // namespace
-
-LevelDataLoader::Hooks& LevelDataLoader::Services() {
-    static Hooks hooks{
-        [](const std::string& key, int value) {
-            auto& prefs = Host().Prefs();
-            prefs.SetInt(key, value);
-            prefs.Save();
-        },
-        [](std::function<void()>) {},
-        [](const std::string&, const std::string&) {},
-    };
-    return hooks;
-}
 
 std::shared_ptr<LevelDataLoader> LevelDataLoader::Create(Corvel::Component& mono, int levelInd) {
     return std::make_shared<LevelDataLoader>(Token{}, mono, levelInd);
@@ -135,7 +124,7 @@ void LevelDataLoader::CheckImagesVersion() {
         }
         self->imagesVersion_ = *version;
         EngineLog::Log("Версия изображений -  " + std::to_string(*version));
-        Services().SetInt(IMAGES_VERSION_KEY, *version);
+        PlayerPrefsHelper::StoreInt(IMAGES_VERSION_KEY, *version);
     });
 }
 
@@ -149,7 +138,7 @@ void LevelDataLoader::CheckLocalImagesVersion() {
     }
     EngineLog::Log("Версия локальных изображений -  " + std::to_string(*version));
     localImagesVersion_ = *version;
-    Services().SetInt(LOCAL_IMAGES_VERSION_KEY, *version);
+    PlayerPrefsHelper::StoreInt(LOCAL_IMAGES_VERSION_KEY, *version);
 }
 
 void LevelDataLoader::CheckLevelCount() {
@@ -187,7 +176,7 @@ void LevelDataLoader::OnLevelCount(const Corvel::HttpGetResult& r, int savedCoun
         count = data.count;
         EngineLog::Log("Всего " + std::to_string(count) + " уровней");
         EventController::Invoke(EventMessage::OnLevelCountUpdated, count);
-        Services().SetInt(LEVEL_COUNT_KEY, count);
+        PlayerPrefsHelper::StoreInt(LEVEL_COUNT_KEY, count);
     } else {
         EngineLog::Error("[LevelDataLoader] count catalogue unreadable; the saved count decides");
     }
@@ -273,8 +262,8 @@ void LevelDataLoader::Fetch(int generation, Source source, int part, bool upload
 
 // ---- downloads
 
-std::shared_ptr<Corvel::Texture2D> LevelDataLoader::Decode(const std::vector<std::uint8_t>& bytes,
-                                                           std::string* error) const {
+std::shared_ptr<Corvel::Texture2D> LevelDataLoader::DecodePicture(const std::vector<std::uint8_t>& bytes,
+                                                                  std::string* error) {
     Corvel::ImageLimits limits;
     limits.maxWidth = limits.maxHeight = MAX_PICTURE_SIDE;
     limits.maxBytes = MAX_PICTURE_BYTES;
@@ -299,7 +288,7 @@ void LevelDataLoader::DownloadImage(int generation, const std::string& fileUrl, 
             return self->RiseOnLoadFailed();
         }
         std::string error;
-        auto texture = r.body.size() <= MAX_PICTURE_BYTES ? self->Decode(r.body, &error) : nullptr;
+        auto texture = r.body.size() <= MAX_PICTURE_BYTES ? DecodePicture(r.body, &error) : nullptr;
         if (!texture) {
             // A broken picture is not cached: the next attempt asks the server again.
             EngineLog::Error(fileUrl + " : picture unreadable: " + (error.empty() ? "too large" : error));
@@ -347,7 +336,7 @@ void LevelDataLoader::ReadImage(int generation, const std::string& name, int ind
     else file = Host().GetDataFolder()->Read(name);
     std::string error = file.error;
     std::shared_ptr<Corvel::Texture2D> texture;
-    if (file.Ok()) texture = Decode(file.bytes, &error);
+    if (file.Ok()) texture = DecodePicture(file.bytes, &error);
     if (!texture) {
         // Kept blank as before, but the record now counts as corrupt and is fetched again.
         EngineLog::Error("Try/Catch => " + name + ": " + error);
@@ -414,7 +403,7 @@ void LevelDataLoader::RiseOnLoadFailed() {
         EngineLog::Error("CDN fallback link activated");
     }
     if (Host().GetDevice().InternetReachability() == Corvel::Reachability::ViaCarrierDataNetwork)
-        Services().CastError("ImageNotLoaded", "");
+        if (auto* analytics = AnalyticCore::Instance()) analytics->CastError("ImageNotLoaded", "");
     if (stop_) return;
     stop_ = true;
     OnLoadFailed.Raise(this, LoadFailData{levelInd_, url_});
@@ -496,7 +485,9 @@ void LevelDataLoader::SaveWithRetry(std::string name, std::vector<std::uint8_t> 
     auto status = data->Write(name, bytes);
     if (status != Corvel::FileStatus::IoError) return;
     EngineLog::Error(noSpaceLine);
-    Services().CastNoSpacePopup([name = std::move(name), bytes = std::move(bytes), noSpaceLine]() mutable {
+    auto* writer = PlayerPrefsHelper::Instance();
+    if (!writer) return;  // no popup to offer the retry on; the level in memory is unaffected
+    writer->CastNoSpacePopup([name = std::move(name), bytes = std::move(bytes), noSpaceLine]() mutable {
         SaveWithRetry(std::move(name), std::move(bytes), std::move(noSpaceLine));
     });
 }

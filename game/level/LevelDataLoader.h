@@ -73,15 +73,6 @@ public:
         int version = 0;
     };
 
-    // Where the loader reaches parts of the game that are not its own: the verified preference
-    // write, the no-space popup (handed a retry of the failed write) and the analytics error. Each
-    // has a working default (a plain preference write, a log line, nothing).
-    struct Hooks {
-        std::function<void(const std::string& key, int value)> SetInt;
-        std::function<void(std::function<void()> retry)> CastNoSpacePopup;
-        std::function<void(const std::string& name, const std::string& details)> CastError;
-    };
-    static Hooks& Services();
 
     Corvel::Event<LevelDataLoader*, LevelDataPtr> OnLoadColmlete;
     Corvel::Event<LevelDataLoader*> OnLevelCountEnded;  // never raised
@@ -110,6 +101,10 @@ public:
     // The last usable root ("" when there is none): a failure from it is final.
     static std::string LastRoot();
     static bool IsContentRoot(const std::string& url);
+    // A level picture from outside: a JPEG within the size caps, decoded into a fresh texture;
+    // nullptr with `error` set otherwise.
+    static std::shared_ptr<Corvel::Texture2D> DecodePicture(const std::vector<std::uint8_t>& bytes,
+                                                            std::string* error);
 
     // Private to Create; public only for std::make_shared.
     struct Token {};
@@ -137,7 +132,6 @@ private:
     void SetPicture(int index, std::shared_ptr<Corvel::Texture2D> texture);
     void CheckLoaded(int generation);
     void RiseOnLoadFailed();
-    std::shared_ptr<Corvel::Texture2D> Decode(const std::vector<std::uint8_t>& bytes, std::string* error) const;
 
     void HandleHashes();
     void ReadImagesHashFromFile();

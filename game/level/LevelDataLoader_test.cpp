@@ -1,9 +1,13 @@
 #include "game/level/LevelDataLoader.h"
 
 #include "game/app/EventController.h"
+#include "game/app/PlayerPrefsHelper.h"
 #include "game/app/TestLogic.h"
+#include "game/services/AnalyticCore.h"
 #include "game/level/testing/LevelContent.h"
 #include "platform/engine/World.h"
+#include "platform/sdk/RecordingProductAnalytics.h"
+#include "platform/ui/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -245,8 +249,19 @@ TEST_F(LoaderTest, FailedFetchesReportOnceAndTheThirdFailingLoaderSwitchesToTheF
 }
 
 TEST_F(LoaderTest, TheCarrierNetworkReportsEachFailureToAnalytics) {
-    std::vector<std::string> errors;
-    LevelDataLoader::Services().CastError = [&](const std::string& name, const std::string&) { errors.push_back(name); };
+    auto recorder = std::make_shared<Sdk::Recorder>();
+    auto analytics = std::make_shared<Sdk::RecordingProductAnalytics>(recorder);
+    Sdk::ProductAnalytics::SetShared(analytics);
+    world.prefs().SetInt(AnalyticCore::USE_AMPLITUDE_KEY, 1);
+    world.engine().CreateObject("AnalyticCore").AddComponent<AnalyticCore>();
+    world.RunFrame();
+    auto errors = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : analytics->Events())
+            for (const auto& [key, value] : e.properties)
+                if (e.name == AnalyticCore::ERROR_EVENT && key == "logh") out.push_back(std::get<std::string>(value));
+        return out;
+    };
     world.device().SetInternetReachability(Reachability::ViaCarrierDataNetwork);
     world.http().ScriptText(kMain + "20_0.jpg", 500, "");
     Start(20);
@@ -254,11 +269,12 @@ TEST_F(LoaderTest, TheCarrierNetworkReportsEachFailureToAnalytics) {
     world.device().SetInternetReachability(Reachability::ViaLocalAreaNetwork);
     Start(21);
     ASSERT_TRUE(world.RunUntil([&] { return failed.size() == 2; }, 12.0));
-    EXPECT_GE(errors.size(), 1u);
-    EXPECT_EQ(errors.front(), "ImageNotLoaded");
-    auto before = errors.size();
+    ASSERT_GE(errors().size(), 1u);
+    EXPECT_EQ(errors().front(), "ImageNotLoaded");
+    auto before = errors().size();
     world.Advance(12.0);
-    EXPECT_EQ(errors.size(), before);
+    EXPECT_EQ(errors().size(), before);
+    Sdk::ProductAnalytics::SetShared(nullptr);
 }
 
 TEST_F(LoaderTest, TheSavedCountDecidesWhetherToWaitForTheCountCatalogue) {
@@ -326,8 +342,7 @@ TEST_F(LoaderTest, TheHashCatalogueIsDownloadedCachedAndReadBack) {
 }
 
 TEST_F(LoaderTest, AFailedCacheWriteOffersARetryOfThatWrite) {
-    std::vector<std::function<void()>> retries;
-    LevelDataLoader::Services().CastNoSpacePopup = [&](std::function<void()> retry) { retries.push_back(std::move(retry)); };
+    auto& writer = world.engine().CreateObject("PlayerPrefsHelper").AddComponent<PlayerPrefsHelper>();
     bool full = true;
     world.data().SetWriteHook([&](const std::filesystem::path&) { return !full; });
     ServeLevel(kMain, 30);
@@ -335,11 +350,13 @@ TEST_F(LoaderTest, AFailedCacheWriteOffersARetryOfThatWrite) {
     ASSERT_TRUE(Settled());
     world.RunFrames(20);
     EXPECT_EQ(completed.size(), 1u) << "the level in memory is unaffected";
-    ASSERT_EQ(retries.size(), 3u);
+    ASSERT_EQ(writer.QueuedRetries(), 3u);
+    ASSERT_NE(writer.NoSpacePopup(), nullptr);
     EXPECT_TRUE(Logged("[LevelDataLoader] WRITE ERROR: NO DISK SPCE"));
     EXPECT_TRUE(Logged("WRITE ERROR: NO DISK SPACE"));
     full = false;
-    for (auto& r : retries) r();
+    writer.NoSpacePopup()->GetButton(0)->Press();
+    EXPECT_EQ(writer.QueuedRetries(), 0u);
     for (const auto& name : LevelDataLoader::GetFilesPaths(30)) EXPECT_TRUE(world.data().Exists(name)) << name;
 }
 

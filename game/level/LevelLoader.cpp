@@ -1,7 +1,14 @@
 #include "game/level/LevelLoader.h"
 
 #include "game/app/EventController.h"
+#include "game/app/PlayerPrefsHelper.h"
+#include "game/app/TestLogic.h"
 #include "game/level/ShapeFile.h"
+#include "game/services/ATTInit.h"
+#include "game/services/AdjustManager.h"
+#include "game/services/AnalyticCore.h"
+#include "platform/sdk/ProductAnalytics.h"
+#include "platform/sdk/SocialSdk.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -10,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GameEvents.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PopupManager.h"
 
 #include <algorithm>
 #include <climits>
@@ -40,21 +48,78 @@ int LevelLoader::GenerateLevelIndex(int level, int levelMax) {
 
 void LevelLoader::Awake() {
     InMenu = true;
+    notificationManager = engine().FindFirstOfType<NotificationsManager>();
+    levelController.Find();
+    NotificationsManager::Targets().VisualLevel = [self = Corvel::Ref<LevelLoader>(this)] {
+        return self ? self->VisualLevel : 0;
+    };
+    AnalyticCore::Inputs().ContentLoadFailCount = [] { return LevelDataLoader::LoadFailCount(); };
     auto& prefs = engine().Prefs();
     VisualLevel = prefs.GetInt(CURRENT_LEVEL_KEY, 0);
     InternalLevel = prefs.GetInt(TRUE_CURRENT_LEVEL_KEY, 0);
     levelCount = prefs.GetInt(LevelDataLoader::LEVEL_COUNT_KEY, LevelDataLoader::DEFAULT_LEVEL_COUNT);
+    Subscribe();
+    if (VisualLevel == 0 && prefs.GetInt(TUTORIAL_KEY, 0) == 0 && !OnFirstStart.Empty()) OnFirstStart.Raise();
     EngineLog::Log("post VisualLevel = " + std::to_string(VisualLevel) + " InternalLevel = " +
                    std::to_string(InternalLevel));
     StartRoutine(DelayedLoad(InternalLevel, FIRST_LOAD_DELAY_SECONDS));
     LoadAdditionLevels();
+    CastFacebookPopup();
+    if (auto* analytics = AnalyticCore::Instance()) analytics->CastAppStarrted();
+    SetPictureCanvases(false);
+    SetlevelText();
     EventController::AddListener(EventMessage::OnLevelCountUpdated,
                                  EventListener<int>::Bind<&LevelLoader::OnLevelCountUpdated>(*this), false);
 }
 
 void LevelLoader::OnDestroy() {
+    Unsubscribe();
     EventController::RemoveListener(EventMessage::OnLevelCountUpdated,
                                     EventListener<int>::Bind<&LevelLoader::OnLevelCountUpdated>(*this));
+}
+
+void LevelLoader::Subscribe() {
+    Unsubscribe();
+    auto* lc = levelController.Get();
+    if (!lc) return;
+    lc->OnLevelEnded += Corvel::Event<bool>::Bind<&LevelLoader::HandleOnLevelEnded>(this);
+    lc->OnLevelReloaded += Corvel::Event<>::Bind<&LevelLoader::HandleOnLevelReloaded>(this);
+    subscribed_ = levelController;
+}
+
+void LevelLoader::Unsubscribe() {
+    if (auto* lc = subscribed_.Get()) lc->Unsubscribe(this);
+    subscribed_ = {};
+}
+
+void LevelLoader::SetPictureCanvases(bool enabled) {
+    for (auto& canvas : levelCanvases)
+        if (canvas) canvas->SetEnabled(enabled);
+}
+
+// ---- first start
+
+void LevelLoader::OnStartBtActivated() {
+    if (VisualLevel == 0) StartRoutine(WaitForATTReadyAndStartLevel());
+}
+
+Corvel::Routine LevelLoader::WaitForATTReadyAndStartLevel() {
+    co_await Corvel::WaitUntil([] { return ATTInit::Ready; });
+    auto* logic = TestLogic::Instance();
+    auto& prefs = engine().Prefs();
+    if (logic && logic->GetVipSubscriptionAvailable() && !prefs.HasKey(PlayerPrefsHelper::SUBSCRIPTION_SHOWN)) {
+        prefs.SetInt(PlayerPrefsHelper::SUBSCRIPTION_SHOWN, 1);
+        auto& popups = Corvel::PopupManager::Of(engine());
+        // Without the shop's popup the first level starts at once rather than never.
+        if (auto* vip = popups.IsRegistered(VIP_POPUP) ? popups.Open(VIP_POPUP) : nullptr) {
+            vip->AddHideEndAction([self = Corvel::Ref<LevelLoader>(this)] {
+                if (self) self->OnStartLevelClick();
+            });
+            co_return;
+        }
+        EngineLog::Error(std::string("[LevelLoader] no popup \"") + VIP_POPUP + "\" to show; the level starts");
+    }
+    StartLevel();
 }
 
 // ---- preloads and the loaded list
@@ -114,6 +179,8 @@ void LevelLoader::CastShutter() {
 
 void LevelLoader::OnShutterShowed() {
     InMenu = false;
+    if (startupView) startupView->SetEnabled(false);
+    SetPictureCanvases(false);
     inLoad = true;
     StartRoutine(DelayedLoad(InternalLevel, 0));
 }
@@ -138,9 +205,13 @@ void LevelLoader::StartCurrentLevel(const LevelDataPtr& data) {
     level->picture1 = data->picture1;
     level->picture2 = data->picture2;
     currentLevelData = level;
+    if (pic1) pic1->texture = level->picture1;
+    if (pic2) pic2->texture = level->picture2;
     LoadAdditionLevels();
+    SetlevelText();
     Corvel::GameEvents::Of(engine()).Send(LEVEL_LOADED_EVENT);
     StartRoutine(DelayedHideShutter());
+    SetPictureCanvases(true);
 }
 
 // ---- shutter
@@ -232,20 +303,72 @@ void LevelLoader::CompleteLevel() {
     }
     ++VisualLevel;
     ++InternalLevel;
-    if (Services().SetNotifs) Services().SetNotifs();
-    LevelDataLoader::Services().SetInt(TRUE_CURRENT_LEVEL_KEY, InternalLevel);
-    LevelDataLoader::Services().SetInt(CURRENT_LEVEL_KEY, VisualLevel);
+    if (notificationManager) notificationManager->SetNotifs();
+    PlayerPrefsHelper::StoreInt(TRUE_CURRENT_LEVEL_KEY, InternalLevel);
+    PlayerPrefsHelper::StoreInt(CURRENT_LEVEL_KEY, VisualLevel);
     LoadAdditionLevels();
     EngineLog::Log("Уровень пройден, записываем данные на сервер");
     if (Services().PushData) {
         Services().PushData("currentLevel", VisualLevel + 1);
         Services().PushData("trueLevel", InternalLevel + 1);
     }
+    SetlevelText();
+    Corvel::Sdk::ProductAnalytics::Shared()->SetUserPropertyText("levelBest", std::to_string(VisualLevel + 1));
+    if (VisualLevel == ATTRIBUTION_LEVEL) AdjustManager::TrackEvent(AdjustManager::EVENT_LVL12);
 }
 
-void LevelLoader::OnShutterHided() {}
+void LevelLoader::SetlevelText() {
+    auto set = [&](LocalizableText* text, const char* key) {
+        if (!text) return;
+        text->value = key;
+        text->addDataX = std::to_string(VisualLevel + 1);
+        text->UpdateValue();
+    };
+    set(levelText.Get(), LEVEL_TEXT_KEY);
+    set(startLevelBtText.Get(), START_BUTTON_TEXT_KEY);
+}
 
-void LevelLoader::CastFacebookPopup() {}
+void LevelLoader::OnShutterHided() {
+    if (VisualLevel == levelCount) SetPictureCanvases(true);
+}
+
+// ---- the menu's popups
+
+void LevelLoader::CastFacebookPopup() {
+    auto* logic = TestLogic::Instance();
+    const int minLevel = logic && logic->InTestMode ? FB_POPUP_TEST_LEVEL : FB_POPUP_LEVEL;
+    if (VisualLevel < minLevel || Corvel::Sdk::SocialSdk::Shared()->IsLoggedIn() ||
+        engine().Prefs().GetInt(FB_POPUP_KEY, 0) != 0 || !logic || !logic->GetFbBtState())
+        return;
+    if (auto* analytics = AnalyticCore::Instance()) analytics->CastWindowShown(FB_POPUP_WINDOW);
+    CastPopup(facebookPopupTemplate, facebookPopup,
+              {[] {
+                   if (Services().FacebookLogin) Services().FacebookLogin();
+                   else EngineLog::Error("[LevelLoader] no Facebook login to start");
+               },
+               [] { PlayerPrefsHelper::StoreInt(FB_POPUP_KEY, 1); }});
+}
+
+void LevelLoader::CloseFBPopup() {
+    if (auto* popup = facebookPopup.Get()) popup->Hide();
+}
+
+void LevelLoader::CastComigSoonPopup() { CastPopup(comingSoonPopupTemplate, comingSoonPopup, {nullptr}); }
+
+void LevelLoader::CastPopup(const Corvel::PopupTemplate& popupTemplate, Corvel::Ref<Corvel::Popup>& keep,
+                            std::vector<std::function<void()>> buttonActions) {
+    auto* popup = popupTemplate.Instantiate();
+    if (!popup) return;
+    keep = popup;
+    Corvel::Ref<Corvel::Popup> shown(popup);
+    for (std::size_t i = 0; i < buttonActions.size(); ++i)
+        if (auto* button = popup->GetButton(i))
+            button->onClick.AddListener([shown, action = std::move(buttonActions[i])] {
+                if (auto* p = shown.Get()) p->Hide();
+                if (action) action();
+            });
+    popup->Show();
+}
 
 void LevelLoader::HandleOnLevelEnded(bool startNextLevel) {
     if (startNextLevel) CastShutter();
