@@ -6,6 +6,8 @@
 //   corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH] [--accelerated]
 
 #include "apps/frontend/FrontEnd.h"
+#include "apps/game/AdPlaceholder.h"
+#include "apps/game/CoinCounterView.h"
 #include "apps/game/GameServices.h"
 #include "apps/game/LevelView.h"
 #include "game/level/LevelTuning.h"
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
     }
     GameServices::Add(engine);
     LevelView::Build(engine);
+    CoinCounterView::Build(engine);
+    AdPlaceholder::Build(engine);
     const bool window = !options.screenshotFolder;
     const int code = front.Run();
     if (window) EngineLog::Log(engine.IsQuitting() ? "[corvel-game] quit, window closed" : "[corvel-game] window closed");

@@ -1,12 +1,15 @@
 #include "apps/game/GameServices.h"
 
 #include "game/app/StringsLoader.h"
+#include "game/services/CurrencyWiring.h"
 #include "game/services/RewardedAd.h"
 #include "platform/engine/GameObject.h"
 
 namespace GameServices {
 
 Corvel::GameObject& Add(Corvel::Engine& engine) {
+    // The wallet reports to analytics; its server push waits for progress synchronisation.
+    CurrencyWiring::Connect();
     auto& services = engine.CreateObject("Services");
     services.AddComponent<StringsLoader>();
     services.AddComponent<RewardedAd>().Init();

@@ -247,6 +247,24 @@ TEST_F(LevelSessionScenario, TheTermsPopupIsAcceptedOnceAndNeverShownAgain) {
     EXPECT_EQ(made, 1);
 }
 
+// Past the built-in levels with no content host: the disconnect popup; its close button goes
+// back to the start screen at once, with no shutter left over the menu.
+TEST_F(LevelSessionScenario, ClosingTheDisconnectPopupReturnsToTheStartScreen) {
+    world.prefs().SetInt("policy", 1);
+    world.prefs().SetInt("currentLevel", 3);
+    world.prefs().SetInt("trueCurrentLevel", 3);
+    Open();
+    ASSERT_TRUE(Press("Play"));
+    ASSERT_TRUE(RunUntil([&] { return Shown("DisconnectPopup") != nullptr; }, 60)) << "no disconnect popup";
+    ASSERT_TRUE(Press("Second"));
+    Run(1.0);
+    EXPECT_EQ(Shown("DisconnectPopup"), nullptr);
+    EXPECT_EQ(Shown("ShutterPopup"), nullptr);
+    EXPECT_TRUE(view.playButton->gameObject().ActiveInHierarchy()) << "the start screen is back";
+    EXPECT_TRUE(view.loader->InMenu);
+    EXPECT_FALSE(view.session->InLevel());
+}
+
 TEST_F(LevelSessionScenario, TheRemoveAdsOfferDeclinedStaysAwayUntilItsPeriodComesRound) {
     // In test mode the offer comes from the sixth level on, then every sixth once declined.
     switches["test_mode"] = true;

@@ -21,8 +21,7 @@ LevelViewSession LevelViewSession::Build(Engine& engine, const Widgets& widgets)
     auto& loaderObject = engine.CreateObject("LevelLoader");
     loaderObject.SetActive(false);
     session.loader = &loaderObject.AddComponent<LevelLoader>();
-    session.loader->shutterPopupTemplate = LevelPopups::Shutter();
-    session.loader->disconnectPopupTemplate = LevelPopups::Disconnect();
+    LevelPopups::Apply(*session.loader);
     loaderObject.SetActive(true);
 
     session.AddNeighbours(engine, widgets);

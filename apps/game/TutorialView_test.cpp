@@ -21,6 +21,8 @@ protected:
         Open("TutorialView");
         auto& e = world.engine();
         GameObject& pictureView = PictureView();
+        // This scene's own hint button stands where the view's would: the view's is put away.
+        view.hintButton->gameObject().SetActive(false);
 
         // The hint button at the lower right; in the picture view's units, (350, -650) from its centre.
         const Vector2 hintAt{350, -650};

@@ -3,6 +3,7 @@
 #include "game/app/EventController.h"
 #include "game/app/PlayerPrefsHelper.h"
 #include "game/app/TestLogic.h"
+#include "game/level/LevelController.h"
 #include "game/level/ShapeFile.h"
 #include "game/services/ATTInit.h"
 #include "game/services/AdjustManager.h"
@@ -272,6 +273,13 @@ void LevelLoader::RetryLoadData() {
 void LevelLoader::OnConnectButtonPressed() { RetryLoadData(); }
 
 void LevelLoader::OnCloseButtonPressed() {
+    // Back to the menu as after a win (no level-finish report), at once: the shutter's show
+    // animation is not waited for.
+    if (!levelController) levelController.Find();
+    if (auto* lc = dynamic_cast<LevelController*>(levelController.Get())) {
+        lc->ExitInMenu(true);
+        Corvel::GameEvents::Of(engine()).Send("ShutterShowAnimEnd");
+    }
     HideDisconnectPopup();
     inLoad = false;
     InMenu = true;
