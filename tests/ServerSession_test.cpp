@@ -3,6 +3,8 @@
 // stepped game time; the loopback itself in real time.
 
 #include "backend/api/BrivoApi.h"
+#include "backend/session/BrivoAuthCommunicator.h"
+#include "game/app/EventController.h"
 #include "game/app/Network.h"
 #include "game/app/Server.h"
 #include "game/app/testing/ServerTestSupport.h"
@@ -25,13 +27,33 @@ protected:
         return WaitFor([&] { return reports_.Count(line) >= count; });
     }
 
+    // Counts the attribute replies the game heard on its bus.
+    void CountAttributeReplies() {
+        auto& listener = world_.engine().CreateObject("Listener");
+        EventController::AddListener(
+            EventMessage::OnServerResponse,
+            EventListener<std::string, std::string, BrivoObjectPtr, int>::Make(
+                listener, "attributes",
+                [this](std::string type, std::string, BrivoObjectPtr, int) { attributeReplies_ += type == "attr.getAll"; }),
+            false);
+    }
+    // The login is followed through and the attributes arrived: nothing is pending any more.
+    bool WaitForSettledLogin(int attributeReplies) {
+        return WaitFor([&] {
+            return attributeReplies_ >= attributeReplies && BrivoCommunicator::Instance()->LoginSucceeded.Empty();
+        });
+    }
+
     Corvel::Testing::CaughtReports reports_;
+    int attributeReplies_ = 0;
 };
 
 TEST_F(ServerSessionTest, TheSessionCarriesOnAfterTheServerStopsAndStartsAgain) {
+    CountAttributeReplies();
     Server& server = *Server::Instance();
     server.StartServer();
-    ASSERT_TRUE(WaitFor([&] { return server.AttrebutesRecieved; }));
+    ASSERT_TRUE(WaitForSettledLogin(1));
+    EXPECT_TRUE(server.AttrebutesRecieved);
     const auto subscribed = Subscriptions();
     const int userId = BrivoCommunicator::Instance()->Auth()->UserID();
     ASSERT_GT(userId, 0);
@@ -58,13 +80,13 @@ TEST_F(ServerSessionTest, TheSessionCarriesOnAfterTheServerStopsAndStartsAgain) 
         return server_.ReceivedOfType("user.login").size() > logins && server.ConnectionID != firstConnection &&
                BrivoCommunicator::Instance()->LoggedIn();
     }));
+    ASSERT_TRUE(WaitForSettledLogin(2));
     EXPECT_EQ(server_.LoggedInUser(), userId);
     EXPECT_EQ(server_.ReceivedOfType("auth.register").size(), 1u);
     EXPECT_EQ(Subscriptions(), subscribed);
     EXPECT_TRUE(server.AttrebutesRecieved);
 
     // Progress pushed after the return reaches the server.
-    ASSERT_TRUE(server_.WaitForType("attr.getAll", 2));
     Network::PushData("money", 77);
     ASSERT_TRUE(server_.WaitForType("attr.set"));
     ASSERT_TRUE(WaitFor([&] { return server_.Attribute(userId, "money").has_value(); }));

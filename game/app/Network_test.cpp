@@ -191,15 +191,16 @@ TEST_F(NetworkTest, AConflictIsOfferedInTheMenuAndTheChoiceIsStoredAndPushed) {
     Popup* popup = world_.engine().FindFirstOfType<Popup>();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(network_.inResolve);
-    const std::size_t before = sender_.sent.size();
     world_.Advance(0.5);
-    ASSERT_TRUE(popup->GetButton(0)->Press());  // the higher level: the server's
+    const std::size_t before = sender_.sent.size();
+    ASSERT_TRUE(popup->GetButton(1)->Press());  // the lower level: the device's
 
-    EXPECT_EQ(setLevels, (std::vector<std::pair<int, int>>{{19, 24}}));
-    EXPECT_EQ(world_.prefs().GetInt("currentLevel", -1), 19);
-    EXPECT_EQ(world_.prefs().GetInt("trueCurrentLevel", -1), 24);
+    EXPECT_EQ(setLevels, (std::vector<std::pair<int, int>>{{4, 4}}));
+    EXPECT_EQ(world_.prefs().GetInt("currentLevel", -1), 4);
+    EXPECT_EQ(world_.prefs().GetInt("trueCurrentLevel", -1), 4);
     EXPECT_EQ(world_.prefs().GetInt("dataResolve", -1), 0);
-    EXPECT_EQ(SetsSince(before), (std::vector<std::string>{"currentLevel=20", "trueLevel=25"}));
+    // The server holds 20/25 now: the device's levels go back to it.
+    EXPECT_EQ(SetsSince(before), (std::vector<std::string>{"currentLevel=5", "trueLevel=5"}));
     EXPECT_FALSE(network_.inResolve);
     EXPECT_EQ(refreshed, 1);
     Network::ProgressResolved.RemoveOwner(&owner);
@@ -359,13 +360,19 @@ TEST_F(NetworkTest, AFailedOrUnreadableProfileReplyIsNotStored) {
 }
 
 TEST_F(NetworkTest, AFacebookLoginStoresTheIdAndACancelIsReported) {
+    social_->ScriptLogin({"", true}, std::nullopt);
+    network_.FbLogin();
+    EXPECT_EQ(reports_.Count("Social network login facebook cancel"), 1u);
+    EXPECT_TRUE(world_.log().Contains("User cancelled login"));
+
+    social_->ScriptLogin({}, Sdk::SocialAccessToken{"fb-7", "token-7"});
     social_->ScriptApi("me", {"", R"({"id":"fb-7","first_name":"Ann"})"});
     int resets = 0;
     Network::Services().ResetInterstitialTimer = [&] { ++resets; };
     network_.FbLogin();
     EXPECT_EQ(world_.prefs().GetString("fbId", ""), "fb-7");
     EXPECT_TRUE(world_.log().Contains("IS LOGGED IN FB"));
-    EXPECT_FALSE(world_.log().Contains("social-token-1"));
+    EXPECT_FALSE(world_.log().Contains("token-7"));
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(reports_.Count("Social network login facebook success"), 1u);
 }

@@ -228,6 +228,10 @@ struct ForceLoadCase {
     bool reload;
 };
 
+void PrintTo(const ForceLoadCase& c, std::ostream* os) {
+    *os << (c.loadForce ? *c.loadForce : "unset") << "/NoAds" << c.noAds;
+}
+
 class ServerForceLoadTest : public ServerTest, public ::testing::WithParamInterface<ForceLoadCase> {};
 
 TEST_P(ServerForceLoadTest, AnOpenedConnectionReloadsAdvertisementsOnlyWhenAskedAndAllowed) {
