@@ -3,6 +3,7 @@
 #include "backend/api/BrivoApi.h"
 #include "backend/api/UserData.h"
 #include "backend/api/UserAttributes.h"
+#include "backend/record/ExceptionText.h"
 #include "backend/session/BrivoAuthCommunicator.h"
 #include "backend/session/BrivoCommunicator.h"
 #include "backend/session/FacebookAuthProvider.h"
@@ -260,16 +261,9 @@ void Network::ResolveUserDataConflictCallback(int absLevel, int trueLevel) {
     PushData(TRUE_LEVEL_ATTRIBUTE, trueLevel + 1);
     SetAdId();
     SetDaysFromStart(absLevel + 1);
-    ProgressResolved.RaiseEach(
-        [](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                EngineLog::Exception(std::string("[Network] a progress view failed to refresh: ") + e.what());
-            } catch (...) {
-                EngineLog::Exception("[Network] a progress view failed to refresh");
-            }
-        });
+    ProgressResolved.RaiseEach([](std::exception_ptr error) {
+        EngineLog::Exception("[Network] a progress view failed to refresh: " + Corvel::ExceptionText(error, "unknown error"));
+    });
 }
 
 // ---- day counter and analytics fields

@@ -2,6 +2,7 @@
 
 #include "backend/api/BrivoApi.h"
 #include "backend/api/UserData.h"
+#include "backend/record/ExceptionText.h"
 #include "backend/session/FacebookProvider.h"
 #include "game/app/EventController.h"
 #include "game/app/Server.h"
@@ -23,13 +24,8 @@ template <class... Args>
 void RaiseLogged(const char* name, const Corvel::Event<Args...>& event, Args... args) {
     event.RaiseEach(
         [name](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                EngineLog::Exception(std::string("[FBController] a listener of ") + name + " failed: " + e.what());
-            } catch (...) {
-                EngineLog::Exception(std::string("[FBController] a listener of ") + name + " failed");
-            }
+            EngineLog::Exception(std::string("[FBController] a listener of ") + name +
+                                 " failed: " + Corvel::ExceptionText(error, "unknown error"));
         },
         args...);
 }
@@ -108,21 +104,17 @@ void FBController::FacebookInitialize() {
     auto provider = FacebookProvider::Instance();
     // Without a stored profile there is no automatic login.
     if ((!provider->Initialized() || !provider->IsLoggedIn()) && FacebookProfileData().empty()) return;
-    if (!provider->IsLoggedIn()) _isFbLoginProcessing = true;
-    Corvel::Ref<FBController> self(this);
-    provider->Init(
-        [self] {
-            if (self) self->OnFacebookInitialized();
-        },
-        [self] {
-            if (self) self->OnFacebookInitFail();
-        });
+    StartLogin(&FBController::OnFacebookInitFail);
 }
 
 void FBController::FacebookLogin() {
     EngineLog::Log(std::string("[FBController] FacebookLogin, a login in progress: ") +
                    (_isFbLoginProcessing ? "true" : "false"));
     if (_isFbLoginProcessing) return;
+    StartLogin(&FBController::OnFacebookLoginFailed);
+}
+
+void FBController::StartLogin(void (FBController::*onFailed)()) {
     auto provider = FacebookProvider::Instance();
     if (!provider->IsLoggedIn()) _isFbLoginProcessing = true;
     Corvel::Ref<FBController> self(this);
@@ -130,8 +122,8 @@ void FBController::FacebookLogin() {
         [self] {
             if (self) self->OnFacebookInitialized();
         },
-        [self] {
-            if (self) self->OnFacebookLoginFailed();
+        [self, onFailed] {
+            if (self) (self.Get()->*onFailed)();
         });
 }
 

@@ -63,6 +63,8 @@ protected:
 
 private:
     Corvel::Routine StartUp();  // the start routine
+    // Marks a login under way (unless logged in already) and asks the provider to initialise.
+    void StartLogin(void (FBController::*onFailed)());
     void OnFacebookLoginFailed();
     void OnPhotoLoaded(const Corvel::RgbaImage& photo);
     static bool AttributesArrived();
