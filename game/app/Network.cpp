@@ -60,12 +60,13 @@ Network::Hooks& Network::Services() {
 
 void Network::Awake() {
     MonoSingleton<Network>::Awake();
+    if (!Enabled()) return;  // a duplicate has disabled itself
     gameObject().KeepAcrossScenes();
     Currency::Targets().PushData = [](const std::string& key, int value) { PushData(key, value); };
 }
 
 void Network::OnDestroy() {
-    Currency::Targets().PushData = nullptr;
+    if (Enabled()) Currency::Targets().PushData = nullptr;
     MonoSingleton<Network>::OnDestroy();
 }
 

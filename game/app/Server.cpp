@@ -34,7 +34,7 @@ EventListener<bool> DisconnectListener(Server& server) {
 
 void Server::Awake() {
     MonoSingleton<Server>::Awake();
-    gameObject().KeepAcrossScenes();
+    if (Enabled()) gameObject().KeepAcrossScenes();  // a duplicate has disabled itself
 }
 
 void Server::OnDestroy() {

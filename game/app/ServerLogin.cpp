@@ -12,7 +12,7 @@ using Corvel::Brivo::BrivoCommunicator;
 
 void ServerLogin::Awake() {
     MonoSingleton<ServerLogin>::Awake();
-    gameObject().KeepAcrossScenes();
+    if (Enabled()) gameObject().KeepAcrossScenes();  // a duplicate has disabled itself
 }
 
 void ServerLogin::OnDestroy() {
