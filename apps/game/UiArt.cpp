@@ -47,6 +47,60 @@ Corvel::SpritePtr RoundedPanel(int size, int radius, int outline, float outlineS
     return sprite;
 }
 
+namespace {
+
+// A sprite of `size` x `size` pixels whose colour each pixel centre's (x, y; y down) gives.
+template <class Shade>
+Corvel::SpritePtr Painted(const char* name, int size, Shade shade) {
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Corvel::Color c = shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
+            p[0] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(c.r, 0.0f, 1.0f)));
+            p[1] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(c.g, 0.0f, 1.0f)));
+            p[2] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(c.b, 0.0f, 1.0f)));
+            p[3] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(c.a, 0.0f, 1.0f)));
+        }
+    auto sprite = std::make_shared<Corvel::Sprite>();
+    sprite->name = name;
+    sprite->width = sprite->height = size;
+    sprite->rgba = pixels;
+    return sprite;
+}
+
+}  // namespace
+
+Corvel::SpritePtr Coin(int size) {
+    const float half = static_cast<float>(size) / 2;
+    return Painted("coin", size, [half](float x, float y) {
+        const float r = std::hypot(x - half, y - half);
+        const float coverage = std::clamp(half - r + 0.5f, 0.0f, 1.0f);
+        const float ring = std::abs(r - half * 0.68f);
+        Corvel::Color c{0.98f, 0.78f, 0.2f, coverage};              // gold face
+        if (r > half * 0.86f) c = {0.8f, 0.52f, 0.08f, coverage};  // rim
+        else if (ring < half * 0.06f) c = {0.86f, 0.6f, 0.1f, 1};   // inner ring
+        return c;
+    });
+}
+
+Corvel::SpritePtr PlayGlyph(int size) {
+    const float s = static_cast<float>(size);
+    return Painted("play", size, [s](float x, float y) {
+        // A triangle from (0.3, 0.2) and (0.3, 0.8) to (0.78, 0.5) of the square, its edge
+        // smoothed by 4 x 4 samples per pixel.
+        int covered = 0;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const float u = (x - 0.5f + (static_cast<float>(i) + 0.5f) / 4) / s;
+                const float v = (y - 0.5f + (static_cast<float>(j) + 0.5f) / 4) / s;
+                const float halfHeight = 0.3f * (0.78f - u) / 0.48f;
+                covered += u >= 0.3f && u <= 0.78f && std::abs(v - 0.5f) <= halfHeight;
+            }
+        return Corvel::Color{1, 1, 1, static_cast<float>(covered) / 16};
+    });
+}
+
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed) {
     return Corvel::ObjectTemplate(name, [color, count, speed](Corvel::GameObject& o) {
         o.AddComponent<Corvel::RectTransform>().size = {0, 0};

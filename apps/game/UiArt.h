@@ -12,6 +12,13 @@ namespace UiArt {
 // an outline of `outline` pixels in `outlineShade` (0..1 of white); tinted by the image colour.
 Corvel::SpritePtr RoundedPanel(int size, int radius, int outline = 0, float outlineShade = 1);
 
+// A coin of `size` pixels: a gold disc with a darker rim and an inner ring, its edge anti-aliased.
+Corvel::SpritePtr Coin(int size);
+
+// A white "play" triangle pointing right inside a `size` pixel square, on transparent ground;
+// tinted by the image colour.
+Corvel::SpritePtr PlayGlyph(int size);
+
 // A burst of square particles that fades and then removes its object.
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed);
 

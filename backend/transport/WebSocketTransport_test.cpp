@@ -248,7 +248,8 @@ TEST_P(BatchFrameTest, BatchCarriesLengthPrefixedFramesAndLeavesOutOnesTooLongFo
 
     transport_->SendBatch({BrivoObject::Create({{"id", 1}, {"t", "a"}}), SizedMessage(GetParam().middleSize, 2),
                            BrivoObject::Create({{"id", 3}, {"t", "b"}})});
-    ASSERT_TRUE(peer.WaitForFrames(1));
+    // The longest case writes 16 MiB, which takes seconds under ThreadSanitizer on a busy machine.
+    ASSERT_TRUE(peer.WaitForFrames(1, std::chrono::seconds(60)));
     const Peers::PeerFrame frame = peer.Frames()[0];
     ASSERT_TRUE(frame.batch);
     std::vector<Bytes> entries = BatchEntries(frame.bytes);

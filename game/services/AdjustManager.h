@@ -1,9 +1,18 @@
 #pragma once
-// AdjustManager: the attribution SDK's start and the events other parts send by token. The token
-// values belong to the attribution service; they are settings of ours.
+// AdjustManager: starts the attribution SDK once the tracking-consent gate (ATTInit::Ready,
+// checked once per frame) is open, forwards the install attribution and a deferred deep link to
+// product analytics, and sends the events other parts name by token. The token values belong to
+// the attribution service; they are settings of ours.
+//
+// The start happens once per run: the object survives scene loads and there is no stop. An
+// attribution change always reports the SDK's current attribution, not the record the callback
+// carries. Main thread only; the SDK's callbacks come on the main thread.
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+#include "platform/sdk/Attribution.h"
 
+#include <optional>
 #include <string>
 
 class AdjustManager : public Corvel::Component {
@@ -20,6 +29,25 @@ public:
     static constexpr const char* LEVEL_FINISH = "lvfn9y";
     static constexpr const char* EVENT_LVL12 = "lv12z0";
 
+    // Settings, read once when the SDK starts.
+    Corvel::Sdk::AttributionEnvironment environment = Corvel::Sdk::AttributionEnvironment::Sandbox;
+    Corvel::Sdk::AttributionLogLevel logLevel = Corvel::Sdk::AttributionLogLevel::Info;
+    bool sendInBackground = false;
+    bool eventBuffering = false;
+    bool launchDeferredDeeplink = true;
+
     // One attribution event with that token and no purchase receipt.
     static void TrackEvent(const std::string& eventToken);
+
+    // ---- the SDK's callbacks
+    void AttributionChangedDelegate(const Corvel::Sdk::AttributionRecord& ignored);
+    void DeferredDeeplinkCallback(const std::string& deeplinkURL);
+    void LogAttribution(const std::optional<Corvel::Sdk::AttributionRecord>& record);
+
+protected:
+    void Start() override;
+
+private:
+    Corvel::Routine StartRoutineBody();
+    void Init();
 };

@@ -3,6 +3,7 @@
 #include "game/app/EventController.h"
 #include "game/app/SceneInstance.h"
 #include "game/app/PlayerPrefsHelper.h"
+#include "game/services/AdRevenueReport.h"
 #include "game/services/AnalyticCore.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
@@ -126,10 +127,11 @@ void BannerAd::LoadBanner() {
 }
 
 void BannerAd::OnRevenuePaid(const Corvel::Sdk::AdInfo& info) {
-    const auto current = AdMediation::Shared()->GetAdInfo(BannerAdUnitId);
-    const double reported = current && current->Revenue != -1.0 ? current->Revenue : info.Revenue;
+    const double reported = AdRevenueReport::CurrentOrCallbackRevenue(BannerAdUnitId, info);
     EngineLog::Log("Banner revenue: " + std::to_string(reported));
+    const bool sent = AdRevenueReport::Send(AdRevenueReport::BANNER, reported, info);
     IncreaseBannerRevenue(info.Revenue);
+    if (sent) AdRevenueReport::LogLine(reported, info);
 }
 
 void BannerAd::IncreaseBannerRevenue(double revenue) {

@@ -4,6 +4,8 @@
 #include "game/app/SceneInstance.h"
 #include "game/app/MenuLogic.h"
 #include "game/app/TestLogic.h"
+#include "game/services/AdRevenueReport.h"
+#include "game/services/AnalyticCore.h"
 #include "game/services/RewardedAd.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
@@ -36,6 +38,7 @@ void InterstitialAd::Init() {
     callbacks.LoadFailed = [this](const std::string&, const auto& error) { OnLoadFailed(error); };
     callbacks.DisplayFailed = [this](const std::string&, const auto& error, const auto&) { OnDisplayFailed(error); };
     callbacks.Hidden = [this](const std::string&, const auto&) { OnHidden(); };
+    callbacks.RevenuePaid = [this](const std::string&, const auto& ad) { OnRevenuePaid(ad); };
     EventController::AddListener(EventMessage::ForceLoadAD,
                                  EventListener<>::Bind<&InterstitialAd::LoadInterstitial>(*this), false);
     initialized_ = true;
@@ -84,6 +87,8 @@ Corvel::Routine InterstitialAd::RetryLoad(double seconds) {
 void InterstitialAd::OnHidden() {
     auto& engine = Corvel::Engine::Current();
     engine.SetTimeScale(1.0f);
+    if (auto* analytics = AnalyticCore::Instance())
+        analytics->CastAdShown("INTERSTITIAL", "", engine.Prefs().GetInt(CURRENT_LEVEL_KEY, 0) + 1);
     viewedTime = engine.UtcNow();
     MenuLogic::InAd = false;
     LoadInterstitial();
@@ -96,6 +101,11 @@ void InterstitialAd::OnDisplayFailed(const Corvel::Sdk::AdError& error) {
     // Nothing is on screen: a flag left set would keep the pause screen shut for the rest of the run.
     MenuLogic::InAd = false;
     LoadInterstitial();
+}
+
+void InterstitialAd::OnRevenuePaid(const Corvel::Sdk::AdInfo& ad) {
+    const double revenue = AdRevenueReport::CurrentOrCallbackRevenue(InterstitialAdUnitId, ad);
+    if (AdRevenueReport::Send(AdRevenueReport::INTERSTITIAL, revenue, ad)) AdRevenueReport::LogLine(revenue, ad);
 }
 
 void InterstitialAd::OnApplicationPause(bool paused) {

@@ -48,6 +48,7 @@ public:
     void OnLoadFailed(const Corvel::Sdk::AdError& error);
     void OnHidden();
     void OnDisplayFailed(const Corvel::Sdk::AdError& error);
+    void OnRevenuePaid(const Corvel::Sdk::AdInfo& ad);
 
 protected:
     void OnApplicationPause(bool paused) override;

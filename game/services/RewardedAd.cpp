@@ -7,7 +7,9 @@
 #include "game/app/MenuLogic.h"
 #include "game/app/PlayerPrefsHelper.h"
 #include "game/app/TestLogic.h"
+#include "game/services/AdRevenueReport.h"
 #include "game/services/AdjustManager.h"
+#include "game/services/AnalyticCore.h"
 #include "game/services/InterstitialAd.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
@@ -69,6 +71,7 @@ void RewardedAd::Init() {
         callbacks.Clicked = [this](const std::string&, const auto&) { OnClicked(); };
         callbacks.Hidden = [this](const std::string&, const auto&) { OnDismissed(); };
         callbacks.RewardReceived = [this](const std::string&, const auto&) { OnRewardReceived(); };
+        callbacks.RevenuePaid = [this](const std::string&, const auto& ad) { OnRevenuePaid(ad); };
         EventController::AddListener(EventMessage::ForceLoadAD,
                                      EventListener<>::Bind<&RewardedAd::LoadRewardedAd>(*this), false);
         isInitialized = true;
@@ -172,6 +175,7 @@ void RewardedAd::OnDismissed() {
     if (!TestLogic::AbInterstitialAfterRewarded()) InterstitialAd::ResetTimer();
     Corvel::Engine::Current().SetTimeScale(1.0f);
     MenuLogic::InAd = false;
+    const bool wasRewarded = success;
     if (success) {
         ++rewardCount;
         if (auto* prefs = PlayerPrefsHelper::Instance()) prefs->SetInt(REWARD_AD_COUNT_KEY, rewardCount);
@@ -180,8 +184,15 @@ void RewardedAd::OnDismissed() {
     } else {
         EventController::Invoke(EventMessage::RewardedAdResult, reward, false);
     }
+    if (auto* analytics = AnalyticCore::Instance())
+        analytics->CastAdShown("REWARDED", wasRewarded ? "success" : "cancel",
+                               Corvel::Engine::Current().Prefs().GetInt(InterstitialAd::CURRENT_LEVEL_KEY, 0) + 1);
     success = false;
     LoadRewardedAd();
+}
+
+void RewardedAd::OnRevenuePaid(const Corvel::Sdk::AdInfo& ad) {
+    if (AdRevenueReport::Send(AdRevenueReport::REWARDED, ad.Revenue, ad)) AdRevenueReport::LogLine(ad.Revenue, ad);
 }
 
 void RewardedAd::SendMilestone(int count) {

@@ -73,6 +73,7 @@ public:
     void OnClicked();
     void OnRewardReceived();
     void OnDismissed();
+    void OnRevenuePaid(const Corvel::Sdk::AdInfo& ad);
 
 protected:
     void Start() override;

@@ -31,10 +31,30 @@ std::string RevenueText(double revenue) {
 }
 }  // namespace
 
+const char* AttributionEnvironmentName(AttributionEnvironment environment) {
+    return environment == AttributionEnvironment::Production ? "production" : "sandbox";
+}
+
+const char* AttributionLogLevelName(AttributionLogLevel level) {
+    switch (level) {
+        case AttributionLogLevel::Verbose: return "verbose";
+        case AttributionLogLevel::Debug: return "debug";
+        case AttributionLogLevel::Info: return "info";
+        case AttributionLogLevel::Warn: return "warn";
+        case AttributionLogLevel::Error: return "error";
+        case AttributionLogLevel::Assert: return "assert";
+        case AttributionLogLevel::Suppress: return "suppress";
+    }
+    return "unknown";
+}
+
 std::shared_ptr<Attribution> Attribution::Shared() { return SharedSlot().Get(); }
 void Attribution::SetShared(std::shared_ptr<Attribution> sdk) { SharedSlot().Set(std::move(sdk)); }
 
-void LoggingAttribution::Start(const std::string&) { EngineLog::Log("[Attribution] start"); }
+void LoggingAttribution::Start(const AttributionConfig& config) {
+    // The token is the app's setting, not for the log.
+    EngineLog::Log(std::string("[Attribution] start ") + AttributionEnvironmentName(config.environment));
+}
 void LoggingAttribution::TrackEvent(const std::string& eventToken) { EngineLog::Log("[Attribution] trackEvent " + eventToken); }
 void LoggingAttribution::TrackAdRevenue(const AttributionAdRevenue& record) {
     EngineLog::Log("[Attribution] trackAdRevenue " + RevenueText(record.revenue) + " " + record.currency + " (" +
@@ -44,8 +64,15 @@ void LoggingAttribution::TrackAdRevenue(const AttributionAdRevenue& record) {
 RecordingAttribution::RecordingAttribution(std::shared_ptr<Recorder> recorder, std::string service)
     : recorder_(recorder ? std::move(recorder) : std::make_shared<Recorder>()), service_(std::move(service)) {}
 
-void RecordingAttribution::Start(const std::string& appToken) {
-    recorder_->Record(service_, "start", {RecordedValue::Text(appToken)});
+void RecordingAttribution::Start(const AttributionConfig& config) {
+    using RecordedValue::Bool;
+    using RecordedValue::Text;
+    config_ = config;
+    recorder_->Record(service_, "start",
+                      {Text(config.appToken), Text(AttributionEnvironmentName(config.environment)),
+                       Text(AttributionLogLevelName(config.logLevel)), Bool(config.allowSuppressLogLevel),
+                       Bool(config.sendInBackground), Bool(config.eventBufferingEnabled),
+                       Bool(config.launchDeferredDeeplink)});
 }
 void RecordingAttribution::TrackEvent(const std::string& eventToken) {
     recorder_->Record(service_, "trackEvent", {RecordedValue::Text(eventToken)});

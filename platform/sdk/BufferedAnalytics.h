@@ -14,11 +14,24 @@
 
 namespace Corvel::Sdk {
 
+// One advertisement impression's revenue.
+struct BufferedAdRevenue {
+    enum class Type { Rewarded, Interstitial, Banner };
+    double amount = 0;
+    std::string currency;
+    std::string adNetwork;
+    Type adType = Type::Rewarded;
+    std::string adUnitId;
+    std::string placement;
+};
+const char* AdTypeName(BufferedAdRevenue::Type type);  // "Rewarded", "Interstitial", "Banner"
+
 class BufferedAnalytics {
 public:
     virtual ~BufferedAnalytics() = default;
 
     virtual void ReportEvent(const std::string& name, const AnalyticsProperties& properties) = 0;
+    virtual void ReportAdRevenue(const BufferedAdRevenue& revenue) = 0;
     virtual void SendEventsBuffer() = 0;
     virtual void SetUserProfileId(const std::string& id) = 0;
 
@@ -31,6 +44,7 @@ public:
 class LoggingBufferedAnalytics : public BufferedAnalytics {
 public:
     void ReportEvent(const std::string& name, const AnalyticsProperties& properties) override;
+    void ReportAdRevenue(const BufferedAdRevenue& revenue) override;
     void SendEventsBuffer() override;
     void SetUserProfileId(const std::string& id) override;
 };

@@ -81,4 +81,8 @@ void LoggingProductAnalytics::SetUserPropertyIntList(const std::string& name, co
     LogProperty(name, RecordedValue::IntList(values));
 }
 
+void LoggingProductAnalytics::AddUserPropertyDouble(const std::string& name, double value) {
+    EngineLog::Log("[ProductAnalytics] addUserProperty " + name + " += " + RecordedValue::Value(value));
+}
+
 }  // namespace Corvel::Sdk

@@ -37,6 +37,8 @@ public:
     // A missing text clears the property.
     virtual void SetUserPropertyText(const std::string& name, const std::optional<std::string>& value) = 0;
     virtual void SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) = 0;
+    // Adds `value` to a numeric property (one never set counts as 0).
+    virtual void AddUserPropertyDouble(const std::string& name, double value) = 0;
 
     static std::shared_ptr<ProductAnalytics> Shared();
     // nullptr puts the logging stand-in back.
@@ -58,6 +60,7 @@ public:
     void SetUserPropertyBool(const std::string& name, bool value) override;
     void SetUserPropertyText(const std::string& name, const std::optional<std::string>& value) override;
     void SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) override;
+    void AddUserPropertyDouble(const std::string& name, double value) override;
 };
 
 }  // namespace Corvel::Sdk

@@ -9,6 +9,13 @@ void RecordingBufferedAnalytics::ReportEvent(const std::string& name, const Anal
     recorder_->Record(service_, REPORT_EVENT, {RecordedValue::Text(name), RecordedValue::Properties(properties)});
 }
 
+void RecordingBufferedAnalytics::ReportAdRevenue(const BufferedAdRevenue& revenue) {
+    using RecordedValue::Text;
+    recorder_->Record(service_, "reportAdRevenue",
+                      {RecordedValue::Value(revenue.amount), Text(revenue.currency), Text(revenue.adNetwork),
+                       Text(AdTypeName(revenue.adType)), Text(revenue.adUnitId), Text(revenue.placement)});
+}
+
 void RecordingBufferedAnalytics::SendEventsBuffer() { recorder_->Record(service_, "sendEventsBuffer"); }
 
 void RecordingBufferedAnalytics::SetUserProfileId(const std::string& id) {

@@ -1,7 +1,8 @@
 #pragma once
 // RecordingBufferedAnalytics: the test fake of the secondary product-analytics client. Each call
 // goes into the shared Recorder: "<service>.reportEvent("<name>", {<key>: <value>, ...})",
-// "<service>.sendEventsBuffer()", "<service>.setUserProfileID("<id>")".
+// "<service>.sendEventsBuffer()", "<service>.setUserProfileID("<id>")",
+// "<service>.reportAdRevenue(0.5, "USD", "<network>", "Rewarded", "<unit>", "<placement>")".
 
 #include "platform/sdk/BufferedAnalytics.h"
 #include "platform/sdk/Recorder.h"
@@ -19,6 +20,7 @@ public:
     explicit RecordingBufferedAnalytics(std::shared_ptr<Recorder> recorder, std::string service = DEFAULT_SERVICE);
 
     void ReportEvent(const std::string& name, const AnalyticsProperties& properties) override;
+    void ReportAdRevenue(const BufferedAdRevenue& revenue) override;
     void SendEventsBuffer() override;
     void SetUserProfileId(const std::string& id) override;
 

@@ -53,6 +53,10 @@ void RecordingProductAnalytics::SetUserPropertyIntList(const std::string& name, 
     Set(name, RecordedValue::IntList(values));
 }
 
+void RecordingProductAnalytics::AddUserPropertyDouble(const std::string& name, double value) {
+    recorder_->Record(service_, "addUserProperty", {name, RecordedValue::Value(value)});
+}
+
 void RecordingProductAnalytics::Set(const std::string& name, std::string value) {
     {
         std::lock_guard lock(mutex_);

@@ -43,6 +43,8 @@ public:
     void SetUserPropertyBool(const std::string& name, bool value) override;
     void SetUserPropertyText(const std::string& name, const std::optional<std::string>& value) override;
     void SetUserPropertyIntList(const std::string& name, const std::vector<int>& values) override;
+    // "<service>.addUserProperty(<name>, <value>)"
+    void AddUserPropertyDouble(const std::string& name, double value) override;
 
     const std::string& Service() const { return service_; }
     Recorder& GetRecorder() const { return *recorder_; }

@@ -1,8 +1,9 @@
 #pragma once
 // A fake game server on a loopback WebSocket (127.0.0.1, ephemeral port), for tests and the
 // local stand-in server. The behaviour (accounts, attributes, game variables, championship,
-// leaderboards, rooms, scripted faults, the record of received messages) is GameServerCore's;
-// this class only turns frames into envelopes and back.
+// leaderboards, scripted faults, the record of received messages) is GameServerCore's, with
+// chat, clans, rooms, matchmaking and badges in its SocialHandlers; this class only turns frames
+// into envelopes and back.
 //
 // Frames in: plain MessagePack, AA BB + raw deflate, and AA BC batches (3-byte little-endian
 // length before each inner frame). Frames out: plain MessagePack; AA BB + raw deflate for a

@@ -1,6 +1,7 @@
 #include "tests/peers/GameServerCore.h"
 
 #include "platform/runtime/Clock.h"
+#include "tests/peers/SocialHandlers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,7 +51,8 @@ void Echo(const GameValue& from, GameValue& to, std::initializer_list<const char
 
 }  // namespace
 
-GameServerCore::GameServerCore() : random_(std::random_device{}()) {
+GameServerCore::GameServerCore()
+    : random_(std::random_device{}()), socialHandlers_(std::make_unique<SocialHandlers>(*this, mutex_)) {
     const std::pair<const char*, GameValue> variables[] = {
         {"coreProjectVersion", 1},          {"coreProjectDeployDate", 1700000000},
         {"champTourBotCount", 4},           {"champTourBotPlayMaxK", 1.5},
@@ -186,17 +188,22 @@ std::optional<Fault> GameServerCore::TakeFault(const std::string& type, const Ga
     return std::nullopt;
 }
 
+GameServerCore::Answer GameServerCore::FromReply(TypeReply reply) {
+    Answer answer{std::move(reply.errorCode), std::move(reply.data), reply.answer};
+    answer.extra = std::move(reply.extra);
+    return answer;
+}
+
 GameServerCore::Answer GameServerCore::Dispatch(const Request& request) {
     auto custom = typeHandlers_.find(request.type);
     ConnectionState& state = connections_[request.connection];
     if (custom != typeHandlers_.end()) {
         TypeHandler handler = custom->second;
-        TypeReply reply = handler(request.connection, state.userId, request.data);
-        return Answer{reply.errorCode, reply.data, reply.answer};
+        return FromReply(handler(request.connection, state.userId, request.data));
     }
+    // Never answered, so it is not refused before a login either.
     if (request.type == "room.leave") {
-        state.inRoom = false;
-        return Answer{"ok", GameValue::Map(), false};  // never answered
+        return FromReply(socialHandlers_->Answer(request.type, request.connection, state.userId, request.data));
     }
     if (IsAuthType(request.type)) {
         const GameValue* ckey = request.data.Find("ckey");
@@ -218,7 +225,9 @@ GameServerCore::Answer GameServerCore::Dispatch(const Request& request) {
     }
     if (request.type == "action.run") return Action(request, state.userId);
     if (StartsWith(request.type, "leaderboard.")) return Leaderboard(request, state.userId);
-    if (StartsWith(request.type, "room.")) return Room(request);
+    if (SocialHandlers::Handles(request.type)) {
+        return FromReply(socialHandlers_->Answer(request.type, request.connection, state.userId, request.data));
+    }
     if (StartsWith(request.type, "logic.")) return Logic(request, state.userId);
     return Answer{UNKNOWN_REQUEST};
 }
@@ -324,6 +333,11 @@ Account* GameServerCore::AccountLocked(std::int64_t userId) {
 const Account* GameServerCore::AccountLocked(std::int64_t userId) const {
     auto it = accounts_.find(userId);
     return it == accounts_.end() ? nullptr : &it->second;
+}
+
+std::int64_t GameServerCore::NowSeconds() const {
+    Lock lock(mutex_);
+    return NowSecondsLocked();
 }
 
 std::int64_t GameServerCore::NowSecondsLocked() const {
@@ -477,6 +491,11 @@ GameServerCore::Answer GameServerCore::Attributes(const Request& request, std::i
 
 // ---------------------------------------------------------------- actions and boards
 
+GameValue GameServerCore::Profile(std::int64_t userId) const {
+    Lock lock(mutex_);
+    return ProfileLocked(userId);
+}
+
 GameValue GameServerCore::ProfileLocked(std::int64_t userId) const {
     const Account* account = AccountLocked(userId);
     if (!account) return GameValue(std::string("{}"));
@@ -596,24 +615,6 @@ GameServerCore::Answer GameServerCore::Leaderboard(const Request& request, std::
     reply.Set("startTS", period_.startTS);
     reply.Set("endTS", period_.endTS);
     return Answer{"ok", reply};
-}
-
-GameServerCore::Answer GameServerCore::Room(const Request& request) {
-    ConnectionState& state = connections_[request.connection];
-    if (request.type == "room.join") {
-        if (state.inRoom) return Answer{"alreadyInRoom"};
-        state.inRoom = true;
-        GameValue reply = GameValue::Map();
-        Echo(request.data, reply, {"typeID", "roomID"});
-        return Answer{"ok", reply};
-    }
-    if (request.type == "room.broadcast" || request.type == "room.event") {
-        if (!state.inRoom) return Answer{NOT_IN_ROOM};
-        GameValue reply = GameValue::Map();
-        Echo(request.data, reply, {"msg", "actionID"});
-        return Answer{"ok", reply};
-    }
-    return Answer{UNKNOWN_REQUEST};
 }
 
 // ---------------------------------------------------------------- settings and scripting
@@ -775,8 +776,7 @@ void GameServerCore::SetLeaderboardPeriod(LeaderboardPeriod period) {
 
 bool GameServerCore::InRoom(int connection) const {
     Lock lock(mutex_);
-    auto it = connections_.find(ResolveLocked(connection));
-    return it != connections_.end() && it->second.inRoom;
+    return socialHandlers_->InRoom(ResolveLocked(connection));
 }
 
 void GameServerCore::PushRoomDead(int connection) {
@@ -784,7 +784,7 @@ void GameServerCore::PushRoomDead(int connection) {
     {
         Lock lock(mutex_);
         connection = ResolveLocked(connection);
-        connections_[connection].inRoom = false;
+        socialHandlers_->ForgetRoom(connection);
         push = MakePush("room.dead");
     }
     Deliver({CoreOutput::SendTo(connection, std::move(push))}, true);

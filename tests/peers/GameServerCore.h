@@ -32,6 +32,8 @@ class Clock;
 
 namespace Corvel::Peers {
 
+class SocialHandlers;
+
 // One message as it arrived, decoded. Maps keep the key order of the wire.
 struct ReceivedMessage {
     int connection = 0;
@@ -155,6 +157,7 @@ struct TypeReply {
     std::string errorCode = "ok";
     GameValue data = GameValue::Map();
     bool answer = true;  // false: no reply at all
+    std::vector<CoreOutput> extra;  // sent after the reply: pushes to this or other connections
 };
 
 class GameServerCore {
@@ -244,6 +247,13 @@ public:
     // Pushes "logic.exitNode" {"id": nodeId, "results": results}.
     void PushLogicExitNode(std::int64_t nodeId, GameArray results = {}, int connection = 0);
 
+    // --- chat, clans, rooms, matchmaking, badges ---
+    SocialHandlers& Social() { return *socialHandlers_; }
+    // The profile text others see of the user ("info" of leaderboards, the championship, chat).
+    GameValue Profile(std::int64_t userId) const;
+    // Seconds since the epoch on the core's clock.
+    std::int64_t NowSeconds() const;
+
     // --- rooms and pushes ---
     bool InRoom(int connection = 0) const;
     // Marks the connection out of its room and pushes "room.dead".
@@ -282,7 +292,6 @@ private:
     struct ConnectionState {
         std::int64_t userId = 0;
         bool canPack = false;
-        bool inRoom = false;
         std::string connectionId;
     };
     struct SocialLogin {
@@ -318,6 +327,7 @@ private:
     std::vector<CoreOutput> HandleLocked(const ReceivedMessage& message);
     std::optional<Fault> TakeFault(const std::string& type, const GameValue& data);
     Answer Dispatch(const Request& request);
+    static Answer FromReply(TypeReply reply);
     Answer Login(const Request& request);
     Answer Register(const Request& request);
     Answer Reset(const Request& request);
@@ -326,7 +336,6 @@ private:
     Answer Attributes(const Request& request, std::int64_t userId);
     Answer Action(const Request& request, std::int64_t userId);
     Answer Leaderboard(const Request& request, std::int64_t userId);
-    Answer Room(const Request& request);
     Answer Logic(const Request& request, std::int64_t userId);
     Account& NewAccountLocked(std::string name);
     Account* AccountLocked(std::int64_t userId);
@@ -366,6 +375,7 @@ private:
     std::map<std::string, std::deque<Fault>> faults_;
     std::deque<Held> held_;
     std::map<std::string, TypeHandler> typeHandlers_;
+    std::unique_ptr<SocialHandlers> socialHandlers_;
     std::vector<ReceivedMessage> received_;
     std::vector<SentMessage> sent_;
 };

@@ -97,6 +97,7 @@ struct HttpHost::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::map<std::string, std::deque<Reply>> script;
+    std::map<std::string, std::string> bearers;  // path -> the token it requires
     std::vector<Request> requests;
     int inFlight = 0;
     int peak = 0;
@@ -113,13 +114,17 @@ struct HttpHost::Impl {
 
         Reply reply;
         bool scripted = false;
+        bool refused = false;
         {
             std::unique_lock lock(mutex);
+            if (auto bearer = bearers.find(req.path); bearer != bearers.end()) {
+                refused = record.Header("authorization") != "Bearer " + bearer->second;
+            }
             requests.push_back(std::move(record));
             ++inFlight;
             peak = std::max(peak, inFlight);
             auto it = script.find(req.path);
-            if (it != script.end() && !it->second.empty()) {
+            if (!refused && it != script.end() && !it->second.empty()) {
                 scripted = true;
                 reply = it->second.front();
                 if (it->second.size() > 1) it->second.pop_front();
@@ -131,6 +136,11 @@ struct HttpHost::Impl {
             }
             --inFlight;
             changed.notify_all();
+        }
+        if (refused) {
+            res.status = 401;
+            res.set_content("unauthorized", "text/plain");
+            return;
         }
         if (!scripted) {
             res.status = 404;
@@ -235,6 +245,11 @@ void HttpHost::SetTable(std::string_view base, std::string_view name, long long 
 void HttpHost::Clear(const std::string& path) {
     std::lock_guard lock(impl_->mutex);
     impl_->script.erase(path);
+}
+
+void HttpHost::RequireBearer(const std::string& path, std::string token) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->bearers[path] = std::move(token);
 }
 
 void HttpHost::ReleaseHeld() {

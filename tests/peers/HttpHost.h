@@ -78,6 +78,9 @@ public:
     void SetTable(std::string_view base, std::string_view name, long long version, std::string_view jsonText);
     static std::string TablePath(std::string_view base, std::string_view name, long long version);
     void Clear(const std::string& path);
+    // Requests to the path without the header "Authorization: Bearer <token>" are answered 401
+    // (and recorded) without taking a scripted reply.
+    void RequireBearer(const std::string& path, std::string token);
 
     // Lets every held request (and later ones) answer.
     void ReleaseHeld();
