@@ -60,14 +60,7 @@ Network::Hooks& Network::Services() {
 
 void Network::Awake() {
     MonoSingleton<Network>::Awake();
-    if (!Enabled()) return;  // a duplicate has disabled itself
-    gameObject().KeepAcrossScenes();
-    Currency::Targets().PushData = [](const std::string& key, int value) { PushData(key, value); };
-}
-
-void Network::OnDestroy() {
-    if (Enabled()) Currency::Targets().PushData = nullptr;
-    MonoSingleton<Network>::OnDestroy();
+    if (Enabled()) gameObject().KeepAcrossScenes();  // a duplicate has disabled itself
 }
 
 void Network::Start() { StartRoutine(StartUp()); }

@@ -21,7 +21,8 @@
 // is no level at all: such a reply is logged and stored as no conflict).
 //
 // PushData(key, value) is the one way the game writes server attributes; the level sequencer and
-// the wallet call it. Before the game API exists it does nothing.
+// the wallet call it (its shape fits their push hooks: LevelLoader::Services().PushData and the
+// wallet's through CurrencyWiring::Connect). Before the game API exists it does nothing.
 //
 // The parts above this one (the level sequencer, the interstitial advertisement, the views that
 // show progress) are reached through Services() and ProgressResolved, which their owners fill;
@@ -114,7 +115,6 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     Corvel::Routine StartUp();  // the start routine

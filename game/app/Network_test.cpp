@@ -298,8 +298,10 @@ TEST_F(NetworkTest, PushDataSendsTypedAttributesOnChangeAndOthersEveryTime) {
                                                            R"(facebookBlob={"id":"1"})"}));
     EXPECT_TRUE(world_.log().Contains("\"trueLevel\" takes a whole number"));
 
-    // The wallet pushes its count through it.
+    // It fits the wallet's push hook as it stands.
+    Currency::Targets().PushData = Network::PushData;
     Currency::Instance()->Set(42);
+    Currency::Targets().PushData = nullptr;
     EXPECT_EQ(SetsSince(before).back(), "money=42");
 }
 
