@@ -1,13 +1,14 @@
-// corvel-game: the game in a window. Until the menu exists it opens the level view of the first
-// built-in level. Without a display it says so in one line, writes screenshots of its first
-// frames into a folder that the line names, and ends.
+// corvel-game: the game in a window. Until the menu exists it opens the level view on its start
+// screen: the play button starts the player's level (stored in the preferences), and the levels
+// follow one another through the win popup. Without a display it says so in one line, writes
+// screenshots of its first frames into a folder that the line names, and ends.
 //
 //   corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH] [--accelerated]
 
 #include "apps/frontend/FrontEnd.h"
+#include "apps/game/GameServices.h"
 #include "apps/game/LevelView.h"
 #include "game/level/LevelTuning.h"
-#include "platform/engine/BuiltinFiles.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/EngineLog.h"
 
@@ -19,8 +20,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kFirstLevel = 1;
 
 bool HasDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -73,17 +72,13 @@ int main(int argc, char** argv) {
 
     Engine engine;
     std::string error;
-    auto content = LevelContent::LoadBuiltin(*BuiltinFiles::Current(), kFirstLevel, error);
-    if (!content) {
-        std::cerr << "corvel-game: cannot load built-in level " << kFirstLevel << ": " << error << std::endl;
-        return 1;
-    }
     FrontEnd front(engine, options);
     if (!front.Open(error)) {
         std::cerr << "corvel-game: " << error << std::endl;
         return 1;
     }
-    LevelView::Build(engine, std::move(*content));
+    GameServices::Add(engine);
+    LevelView::Build(engine);
     const bool window = !options.screenshotFolder;
     const int code = front.Run();
     if (window) EngineLog::Log(engine.IsQuitting() ? "[corvel-game] quit, window closed" : "[corvel-game] window closed");

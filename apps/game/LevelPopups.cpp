@@ -79,6 +79,8 @@ namespace LevelPopups {
 
 PopupTemplate Shutter() {
     return PopupTemplate("ShutterPopup", [](Popup& p) {
+        p.showEndEvent = "ShutterShowAnimEnd";
+        p.hideEndEvent = "ShutterHideAnimEnd";
         Fill("Curtain", p.gameObject(), kShutter);
         // Child 1: the web-loading indicator, off until the level comes from the content server.
         auto& loading = Element("Loading", p.gameObject(), {0, 0}, {600, 400});

@@ -1,6 +1,10 @@
 #include "apps/game/LevelView.h"
 
+#include "apps/game/TimedShow.h"
 #include "apps/game/UiArt.h"
+#include "apps/game/UiWidgets.h"
+#include "apps/game/ViewParts.h"
+#include "platform/engine/Animator.h"
 #include "game/level/CameraRender.h"
 #include "game/level/LevelTuning.h"
 #include "game/level/PictureBoundsFixer.h"
@@ -21,6 +25,11 @@ constexpr Color kBackground{0.11f, 0.15f, 0.22f, 1};
 constexpr Color kBar{0.18f, 0.25f, 0.37f, 1};
 constexpr Color kFrame{0.93f, 0.89f, 0.78f, 1};
 constexpr Color kText{0.96f, 0.96f, 0.98f, 1};
+
+constexpr Color kSlot{0.1f, 0.13f, 0.2f, 1};
+constexpr Color kFound{0.3f, 0.95f, 0.4f, 1};
+constexpr Color kPenalty{1, 0.35f, 0.3f, 1};
+constexpr float kSlotSize = 56, kSlotStep = 76, kSlotsY = 705;
 
 GameObject& Element(const char* name, GameObject& parent) {
     auto& o = GameObject::Create(name, &parent);
@@ -60,9 +69,55 @@ void DockAlongEdge(RectTransform& rect, float edge, float height, float sideInse
     rect.anchoredPosition.y = edge > 0 ? -edgeInset : edgeInset;
 }
 
+// A row of `count` counter slots: each a dark dot (child 0 the found indicator, with an Animator;
+// child 1 the particle force field).
+GameObject& Slots(const char* name, GameObject& parent, int count) {
+    auto& row = ViewParts::Element(name, parent, {0.5f, 0.5f}, {0, kSlotsY}, {kSlotStep * LevelView::MAX_SLOTS, kSlotSize});
+    const auto dot = UiArt::RoundedPanel(64, 31);
+    for (int i = 0; i < count; ++i) {
+        const float x = (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * kSlotStep;
+        auto& slot = ViewParts::Element("Slot", row, {0.5f, 0.5f}, {x, 0}, {kSlotSize, kSlotSize});
+        auto& back = slot.AddComponent<Image>();
+        back.sprite = dot;
+        back.color = kSlot;
+        back.raycastTarget = false;
+        auto& found = ViewParts::Element("Found", slot, {0.5f, 0.5f}, {0, 0}, {kSlotSize - 12, kSlotSize - 12});
+        auto& mark = found.AddComponent<Image>();
+        mark.sprite = dot;
+        mark.color = kFound;
+        mark.raycastTarget = false;
+        found.AddComponent<Animator>().SetEnabled(false);
+        found.SetActive(false);
+        ViewParts::Element("Field", slot, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    }
+    return row;
+}
+
+// The completion animation: "Well done!" over the pictures and one star per zone; its end sends
+// "DoneAnimEnd".
+GameObject& DoneAnimation(const char* name, GameObject& parent, int zones) {
+    auto& o = ViewParts::Element(name, parent, {0.5f, 0.5f}, {0, LevelView::VIEW_CENTRE_Y}, {900, 300});
+    ViewParts::Panel("Banner", o, {0, 0}, {900, 260}, {0.1f, 0.13f, 0.2f, 0.85f}).raycastTarget = false;
+    auto& text = ViewParts::Label("Text", o, "Well done!", {0, 40}, {880, 140}, 96, UiWidgets::kGold);
+    text.fontStyle = FontStyle::Bold;
+    const auto star = UiArt::RoundedPanel(64, 31);
+    for (int i = 0; i < zones; ++i) {
+        const float x = (static_cast<float>(i) - static_cast<float>(zones - 1) / 2) * 64;
+        auto& s = ViewParts::Element("Zone", o, {0.5f, 0.5f}, {x, -70}, {44, 44}).AddComponent<Image>();
+        s.sprite = star;
+        s.color = kFound;
+        s.raycastTarget = false;
+    }
+    auto& show = o.AddComponent<TimedShow>();
+    show.seconds = 1.2;
+    show.endEvent = "DoneAnimEnd";
+    o.SetActive(false);
+    return o;
+}
+
 }  // namespace
 
-LevelView LevelView::Build(Engine& engine, LevelContent content) {
+LevelView LevelView::Build(Engine& engine) {
     LevelView view;
     // The zoom switch also sets how far a finger may move and how long it may rest for a tap.
     auto& gestures = TouchInput::Of(engine).settings;
@@ -70,14 +125,15 @@ LevelView LevelView::Build(Engine& engine, LevelContent content) {
     gestures.longTapDuration = LevelTuning::PictureZoom() ? 0.5 : 1.0;
 
     // ---- the world: two pictures and their cameras
+    std::array<SpriteRenderer*, 2> worldPictures{};
     for (int i = 0; i < 2; ++i) {
         const float x = PICTURE_GAP * static_cast<float>(i);
         auto& picture = engine.CreateObject(i == 0 ? "Picture1" : "Picture2");
         picture.transform().localPosition = {x, 0, 0};
         auto& sprite = picture.AddComponent<SpriteRenderer>();
-        sprite.texture = content.pictures[static_cast<std::size_t>(i)];
         sprite.width = 80;
         sprite.height = 50;
+        worldPictures[static_cast<std::size_t>(i)] = &sprite;
         auto& cameraObject = engine.CreateObject(i == 0 ? "Camera1" : "Camera2");
         cameraObject.transform().localPosition = {x, 0, 0};
         auto& camera = cameraObject.AddComponent<Camera>();
@@ -96,20 +152,32 @@ LevelView LevelView::Build(Engine& engine, LevelContent content) {
     background.raycastTarget = false;
     RectOf(background.gameObject()).StretchToParent();
 
+    // The play screen: off until a level is about to show.
+    auto& play = Element("PlayScreen", canvasObject);
+    RectOf(play).StretchToParent();
+
     const auto panelSprite = UiArt::RoundedPanel(64, 24);
-    auto& bar = Panel("TopBar", canvasObject, panelSprite, kBar);
+    auto& bar = Panel("TopBar", play, panelSprite, kBar);
     DockAlongEdge(RectOf(bar.gameObject()), 1, 150, 30, 30);
-    auto& title = Label("Title", bar.gameObject(), "Level " + std::to_string(content.fileNumber), 60, TextAnchor::MiddleLeft);
+    auto& title = Label("Title", bar.gameObject(), "Level 1", 60, TextAnchor::MiddleLeft);
     title.fontStyle = FontStyle::Bold;
     RectOf(title.gameObject()).StretchToParent();
     RectOf(title.gameObject()).left = 50;
-    auto& counter = Label("Counter", bar.gameObject(), "", 48, TextAnchor::MiddleRight);
-    RectOf(counter.gameObject()).StretchToParent();
-    RectOf(counter.gameObject()).right = 50;
+    view.title = &title;
+    auto& time = Label("Time", bar.gameObject(), "", 64, TextAnchor::MiddleRight);
+    time.fontStyle = FontStyle::Bold;
+    RectOf(time.gameObject()).StretchToParent();
+    RectOf(time.gameObject()).right = 50;
+    auto& penalty = ViewParts::Label("Penalty", play, "-30 s", {380, 620}, {260, 90}, 56, kPenalty);
+    penalty.fontStyle = FontStyle::Bold;
+    penalty.gameObject().AddComponent<TimedShow>().seconds = 1.0;
+    penalty.gameObject().SetActive(false);
+    auto& slots5 = Slots("Slots5", play, 5);
+    auto& slots = Slots("Slots", play, MAX_SLOTS);
 
     // The view's own element: pan and pinch act on hits whose names contain its name, so only the
     // two pictures carry it and only they are ray-cast targets.
-    auto& viewObject = Element("PictureView", canvasObject);
+    auto& viewObject = Element("PictureView", play);
     RectOf(viewObject).AnchorAt({0.5f, 0.5f}, {0, VIEW_CENTRE_Y}, {800, 500 + PICTURE_SPACING});
     viewObject.transform().localScale = {VIEW_SCALE, VIEW_SCALE, 1};
     std::array<GameObject*, 2> indicators{};
@@ -134,20 +202,56 @@ LevelView LevelView::Build(Engine& engine, LevelContent content) {
         indicator.gameObject().SetActive(false);
         indicators[static_cast<std::size_t>(i)] = &indicator.gameObject();
     }
+    auto& done5 = DoneAnimation("DoneAnim5", play, 5);
+    auto& done = DoneAnimation("DoneAnim", play, MAX_SLOTS);
 
-    auto& hint = Label("Hint", canvasObject, "Tap a difference on either picture. Drag to move, scroll to zoom.", 40,
-                       TextAnchor::MiddleCenter);
+    // ---- the bottom: what to do, and the hint button with its price and its prompt
+    auto& hint = Label("Hint", play, "Tap a difference on either picture. Drag to move, scroll to zoom.", 36,
+                       TextAnchor::MiddleLeft);
     hint.wrap = true;
     hint.color = {0.78f, 0.83f, 0.9f, 1};
     DockAlongEdge(RectOf(hint.gameObject()), 0, 140, 60, 30);
+    RectOf(hint.gameObject()).right = 420;
+    auto& hintButton = UiWidgets::CaptionButton("HintButton", play, "Hint", {330, -860}, {300, 130}, UiWidgets::kBlue);
+    auto& price = UiWidgets::Badge(hintButton.gameObject(), "1", {140, 55}, UiWidgets::kGold);
+    auto& arrow = ViewParts::Panel("TipArrow", play, {120, -860}, {100, 100}, UiWidgets::kGold).gameObject();
+    ViewParts::Label("Arrow", arrow, ">", {0, 0}, {100, 100}, 72, UiWidgets::kDark);
+    arrow.SetActive(false);
+    view.hintButton = &hintButton;
 
-    // ---- the level session's stand-in, then the picture view and the hit test that find it
-    auto& sessionObject = engine.CreateObject("LevelSession");
-    auto& session = sessionObject.AddComponent<LevelViewSession>();
-    session.level = std::make_shared<Level>();
-    session.level->shapes = std::move(content.shapes);
-    session.counter = &counter;
-    view.session = &session;
+    // ---- the start screen
+    auto& start = Element("StartScreen", canvasObject);
+    RectOf(start).StretchToParent();
+    start.AddComponent<Image>().color = kBackground;
+    auto& name = ViewParts::Label("Name", start, "Find the differences", {0, 300}, {1000, 200}, 80, kText);
+    name.fontStyle = FontStyle::Bold;
+    view.playButton = &UiWidgets::CaptionButton("Play", start, "Play", {0, -100}, {520, 170}, UiWidgets::kGreen);
+
+    // ---- the level session, then the picture view and the hit test that find it
+    LevelViewSession::Widgets widgets;
+    widgets.timeText = &time;
+    widgets.slots = {&slots5, &slots};
+    widgets.doneAnims = {&done5, &done};
+    widgets.penalty = &penalty.gameObject();
+    widgets.hintButton = &hintButton;
+    widgets.hintPrice = &price;
+    widgets.tipArrow = &arrow;
+    widgets.levelView = &play;
+    widgets.startupView = &start;
+    widgets.pic1 = view.pictures[0]->Rect();
+    widgets.pictures = view.pictures;
+    widgets.pictureView = &viewObject;
+    widgets.cam1 = view.cameras[0];
+    const auto session = LevelViewSession::Build(engine, widgets);
+    view.session = session.controller;
+    view.loader = session.loader;
+    view.marks = session.marks;
+    Ref<LevelLoader> loader = session.loader;
+    Ref<GameObject> startScreen = &start;
+    view.playButton->onClick.AddListener([loader, startScreen] {
+        if (auto* s = startScreen.Get()) s->SetActive(false);
+        if (auto* l = loader.Get()) l->OnStartLevelClick();
+    });
 
     auto& cameras = engine.CreateObject("Cameras");
     auto& render = cameras.AddComponent<CameraRender>();
@@ -178,7 +282,6 @@ LevelView LevelView::Build(Engine& engine, LevelContent content) {
     checker.tutorialTarget = {view.pictures[0]->Rect(), view.pictures[1]->Rect()};
     checker.correctTemplate = UiArt::Burst("FoundEffect", {0.35f, 0.95f, 0.45f, 1}, 24, 260);
     checker.missTemplate = UiArt::Burst("MissEffect", {1, 0.3f, 0.25f, 1}, 12, 140);
-    checker.levelLoader.Set(&session);
     checkerObject.SetActive(true);
     view.checker = &checker;
     for (auto* picture : view.pictures) {
@@ -187,11 +290,36 @@ LevelView LevelView::Build(Engine& engine, LevelContent content) {
             if (auto* c = target.Get()) c->OnTap(tap);
         });
     }
-    GameEvents::Of(engine).Bind("OnLevelLoaded", checker, [target = Ref<DifferenceChecker>(&checker)] {
+    // A loaded level: its pictures and number show, the hit test takes its zones. Bound before
+    // the controller hears the event (it was bound at the session's creation, so delivery order
+    // is the session first; neither depends on the other).
+    auto& events = GameEvents::Of(engine);
+    Ref<Text> titleRef = &title;
+    std::array<Ref<RawImage>, 2> raws{view.pictures[0], view.pictures[1]};
+    std::array<Ref<SpriteRenderer>, 2> sprites{worldPictures[0], worldPictures[1]};
+    events.Bind("OnLevelLoaded", checker, [target = Ref<DifferenceChecker>(&checker), loader, titleRef, raws, sprites] {
+        auto* l = loader.Get();
+        if (!l || !l->currentLevelData) return;
+        if (auto* s = sprites[0].Get()) s->texture = l->currentLevelData->picture1;
+        if (auto* s = sprites[1].Get()) s->texture = l->currentLevelData->picture2;
+        for (auto& raw : raws)
+            if (auto* r = raw.Get()) r->gameObject().SetActive(true);
+        if (auto* t = titleRef.Get()) t->SetText("Level " + std::to_string(l->VisualLevel + 1));
         if (auto* c = target.Get()) c->OnLevelLoaded();
     });
+    return view;
+}
 
+LevelView LevelView::Build(Engine& engine, LevelContent content) {
+    LevelView view = Build(engine);
+    auto level = std::make_shared<Level>();
+    level->shapes = std::move(content.shapes);
+    level->picture1 = content.pictures[0];
+    level->picture2 = content.pictures[1];
+    view.loader->currentLevelData = std::move(level);
+    view.loader->InMenu = false;
+    if (auto* start = view.playButton->gameObject().Parent()) start->SetActive(false);
+    view.session->levelView->SetActive(true);
     GameEvents::Of(engine).Send("OnLevelLoaded");
-    scaler.SetToDefault();
     return view;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// LevelView: the play screen the window opens until the menu exists: one level's two pictures,
-// one above the other, each filmed by its own camera into a render texture that a raw image
-// shows; pan, pinch zoom and the bounds of the picture view; taps checked by the level's shapes
-// (found or missed, said in the log); the level's name and the count of finds on top.
+// LevelView: the play screen the window opens until the menu exists: a start screen with a play
+// button, and the level's two pictures, one above the other, each filmed by its own camera into a
+// render texture that a raw image shows; pan, pinch zoom and the bounds of the picture view; taps
+// checked by the hit test; and the level session (LevelViewSession) that runs the countdown,
+// finds and misses, hints, the time-out, the win popup and the next level. On top: the level's
+// number, the time left and one counter slot per zone; below: the hint button.
 //
 // The world: picture 1 at (0, 0) and picture 2 at (PICTURE_GAP, 0), each 80 x 50 world units, the
 // cameras over them at orthographic size 25. The canvas: a 1080 x 1920 reference, fitted to the
@@ -11,11 +13,14 @@
 #include "apps/game/LevelContent.h"
 #include "apps/game/LevelViewSession.h"
 #include "game/level/DifferenceChecker.h"
+#include "game/level/LevelController.h"
 #include "game/level/PictureMover.h"
 #include "game/level/PictureScailer.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
 
 #include <array>
 
@@ -24,14 +29,23 @@ struct LevelView {
     static constexpr float PICTURE_SPACING = 550;   // canvas units between the pictures' centres
     static constexpr float VIEW_CENTRE_Y = -30;     // canvas units, the view's centre
     static constexpr float VIEW_SCALE = 1.2f;      // the pictures' 800 x 500 units on the canvas
+    static constexpr int MAX_SLOTS = 12;            // counter slots of the layout for other than 5 zones
 
     std::array<Corvel::Camera*, 2> cameras{};
     std::array<Corvel::RawImage*, 2> pictures{};
     PictureMover* mover = nullptr;
     PictureScailer* scaler = nullptr;
     DifferenceChecker* checker = nullptr;
-    LevelViewSession* session = nullptr;
+    LevelController* session = nullptr;
+    LevelLoader* loader = nullptr;
+    LevelViewMarks* marks = nullptr;
+    Corvel::Button* playButton = nullptr;
+    Corvel::Button* hintButton = nullptr;
+    Corvel::Text* title = nullptr;
 
-    // Builds the scene into the engine's active scene and starts the level.
+    // Builds the scene into the engine's active scene, on the start screen: the play button
+    // starts the stored level through the sequencer's shutter.
+    static LevelView Build(Corvel::Engine& engine);
+    // The same, then plays `content` at once as the current level (no shutter, no sequencer load).
     static LevelView Build(Corvel::Engine& engine, LevelContent content);
 };

@@ -1,36 +1,64 @@
 #include "apps/game/LevelViewSession.h"
 
-#include "platform/runtime/EngineLog.h"
+#include "apps/game/LevelPopups.h"
+#include "apps/game/SessionPopups.h"
+#include "platform/engine/GameObject.h"
 #include "platform/ui/GameEvents.h"
 
-#include <string>
+using namespace Corvel;
 
-void LevelViewSession::Start() {
-    auto& events = Corvel::GameEvents::Of(engine());
-    events.Bind("OnFindClick", *this, [this] {
-        ++found_;
-        ShowCount();
-        const int total = level ? static_cast<int>(level->shapes.size()) : 0;
-        Corvel::EngineLog::Log("[LevelView] found " + std::to_string(found_) + " of " + std::to_string(total));
-        if (Complete()) {
-            Corvel::EngineLog::Log("[LevelView] all differences found");
-            OnLevelComplete.Raise();
-        }
+void LevelViewSession::AddNeighbours(Engine& engine, const Widgets& widgets) {
+    auto& marksObject = engine.CreateObject("Marks");
+    marksObject.SetActive(false);
+    marks = &marksObject.AddComponent<LevelViewMarks>();
+    marks->pictures = {widgets.pictures[0], widgets.pictures[1]};
+    marks->cam1 = widgets.cam1;
+    // The first-level tutorial joins the scene here.
+}
+
+LevelViewSession LevelViewSession::Build(Engine& engine, const Widgets& widgets) {
+    LevelViewSession session;
+    auto& loaderObject = engine.CreateObject("LevelLoader");
+    loaderObject.SetActive(false);
+    session.loader = &loaderObject.AddComponent<LevelLoader>();
+    session.loader->shutterPopupTemplate = LevelPopups::Shutter();
+    session.loader->disconnectPopupTemplate = LevelPopups::Disconnect();
+    loaderObject.SetActive(true);
+
+    session.AddNeighbours(engine, widgets);
+
+    auto& controllerObject = engine.CreateObject("LevelController");
+    controllerObject.SetActive(false);
+    auto& c = controllerObject.AddComponent<LevelController>();
+    session.controller = &c;
+    c.timeText = widgets.timeText;
+    for (std::size_t i = 0; i < 2; ++i) {
+        c.containers[i] = widgets.slots[i];
+        c.marksDoneAnims[i] = widgets.doneAnims[i];
+        c.levelCanvases[i] = widgets.pictures[i] ? &widgets.pictures[i]->gameObject() : nullptr;
+    }
+    c.timePenaltyAnimObject = widgets.penalty;
+    c.hintBt = widgets.hintButton;
+    c.hintPriceContainer = widgets.hintPrice;
+    c.tipArrow = widgets.tipArrow;
+    c.levelView = widgets.levelView;
+    c.startupView = widgets.startupView;
+    c.pic1 = widgets.pic1;
+    if (widgets.hintButton) c.uiButtons = {widgets.hintButton};
+    c.timeoutPopupTemplate = SessionPopups::TimeOut();
+    c.winPopupTemplate = SessionPopups::Win();
+    c.policyPopupTemplate = SessionPopups::Terms();
+    c.purchasePopupTemplate = SessionPopups::RemoveAds();
+    c.levelLoader = session.loader;
+    controllerObject.SetActive(true);
+    session.marks->levelController = &c;
+    session.marks->gameObject().SetActive(true);
+
+    auto& events = GameEvents::Of(engine);
+    events.BindAll(c, [target = Ref<LevelController>(&c)](const std::string& name) {
+        if (auto* lc = target.Get()) lc->OnGameEvent(name);
     });
-    events.Bind("OnMissClick", *this, [] { Corvel::EngineLog::Log("[LevelView] missed"); });
-    ShowCount();
-    OnLevelStarted.Raise();
-}
-
-void LevelViewSession::OnDestroy() { Corvel::GameEvents::Of(engine()).UnbindOwner(*this); }
-
-void LevelViewSession::WriteZone(int zoneInd) {
-    Corvel::EngineLog::Log("[LevelView] zone " + std::to_string(zoneInd) + " found");
-}
-
-bool LevelViewSession::Complete() const { return level && found_ >= static_cast<int>(level->shapes.size()); }
-
-void LevelViewSession::ShowCount() {
-    if (auto* text = counter.Get())
-        text->SetText("Found " + std::to_string(found_) + " of " + std::to_string(level ? level->shapes.size() : 0));
+    if (widgets.hintButton)
+        widgets.hintButton->onClick.AddListener([&engine] { GameEvents::Of(engine).Send("OnHintBtClick"); });
+    return session;
 }

@@ -1,38 +1,44 @@
 #pragma once
-// LevelViewSession: the level view's stand-in for the level session, until the session itself
-// exists. It gives the hit test and the picture view the neighbours they look for (a running
-// level, its shapes, the marks) and says each find and miss in the log; it keeps no timer, no
-// hints and no score of its own.
+// LevelViewSession: the level session of the play screen: the level sequencer (with the shutter
+// and disconnect popups), the level controller wired to the screen's widgets and the session's
+// popups, and the neighbours the hit test and the controller find in the scene: the marks (the
+// window's stand-in rings until the marks component joins) and, in AddNeighbours, the place where
+// the first-level tutorial joins.
 
-#include "game/level/ILevelController.h"
-#include "game/level/ILevelLoader.h"
-#include "game/level/IMarksController.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/ui/Text.h"
+#include "apps/game/LevelViewMarks.h"
+#include "game/level/LevelController.h"
+#include "game/level/LevelLoader.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/RawImage.h"
 
-#include <memory>
+#include <array>
 
-class LevelViewSession : public Corvel::Component, public ILevelController, public ILevelLoader, public IMarksController {
-public:
-    std::shared_ptr<Level> level;
-    Corvel::Ref<Corvel::Text> counter;  // "Found 1 of 5"
+struct LevelViewSession {
+    // What the play screen gives the controller (see LevelController's scene-set fields).
+    struct Widgets {
+        Corvel::Text* timeText = nullptr;
+        std::array<Corvel::GameObject*, 2> slots{};      // counter layouts: 5 zones, others
+        std::array<Corvel::GameObject*, 2> doneAnims{};  // completion animations: 5 zones, others
+        Corvel::GameObject* penalty = nullptr;
+        Corvel::Button* hintButton = nullptr;
+        Corvel::GameObject* hintPrice = nullptr;
+        Corvel::GameObject* tipArrow = nullptr;
+        Corvel::GameObject* levelView = nullptr;
+        Corvel::GameObject* startupView = nullptr;
+        Corvel::RectTransform* pic1 = nullptr;
+        std::array<Corvel::RawImage*, 2> pictures{};
+        Corvel::GameObject* pictureView = nullptr;  // both pictures' canvas
+        Corvel::Camera* cam1 = nullptr;
+    };
 
-    bool InLevel() const override { return !Complete(); }
-    int FoundDiffCount() const override { return found_; }
-    void WriteZone(int zoneInd) override;
-    Corvel::GameObject* Container() const override { return nullptr; }
-    std::shared_ptr<Level> CurrentLevelData() const override { return level; }
-    void ShowMark(int shapeIndex) override {}
-    void ShowHint(int zoneIndex) override {}
+    LevelLoader* loader = nullptr;
+    LevelController* controller = nullptr;
+    LevelViewMarks* marks = nullptr;
 
-    bool Complete() const;
-
-protected:
-    void Start() override;
-    void OnDestroy() override;
+    static LevelViewSession Build(Corvel::Engine& engine, const Widgets& widgets);
 
 private:
-    void ShowCount();
-    int found_ = 0;
+    // The marks and the tutorial, made before the controller so that it finds them at creation.
+    void AddNeighbours(Corvel::Engine& engine, const Widgets& widgets);
 };

@@ -124,15 +124,16 @@ TEST_F(LevelViewTest, TapsAreCheckedByTheLevelRecords) {
         input.MouseUp({x, y});
         Frames(1);
     };
-    tap(kCentreX + Px(300), kPicture1Y);  // on no zone
-    EXPECT_TRUE(log.Contains("[LevelView] missed"));
+    tap(kCentreX + Px(300), kPicture1Y);  // on no zone: a miss costs 30 s
+    EXPECT_EQ(view.session->missClicks, 1);
     EXPECT_EQ(view.session->FoundDiffCount(), 0);
     tap(kCentreX - Px(200), kPicture1Y - Px(100));  // the difference's zone, on picture 1
-    EXPECT_TRUE(log.Contains("[LevelView] found 1 of 5"));
+    EXPECT_EQ(view.session->FoundDiffCount(), 1);
     EXPECT_TRUE(view.checker->levelData->shapes[0].hasFinded);
+    EXPECT_EQ(view.session->levelProcess.levelProcessInfo[0].zoneInd, 0);
     Frames(3);
     const auto image = Shot("found");
-    // The counter on top says so.
+    // The time on top says what is left (1:30 after the miss), in white.
     EXPECT_GT(ShareNear(image, 300, 20, 230, 70, {245, 245, 250}, 60), 0.02);
 }
 

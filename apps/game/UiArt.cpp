@@ -101,6 +101,20 @@ Corvel::SpritePtr PlayGlyph(int size) {
     });
 }
 
+Corvel::SpritePtr Ring(int size, int thickness) {
+    const float s = static_cast<float>(size), band = static_cast<float>(thickness);
+    const float r = std::min(2 * band, s / 2 - 1);
+    auto painted = Painted("ring", size, [s, r, band](float x, float y) {
+        const float inside = r - std::hypot(x - std::clamp(x, r, s - r), y - std::clamp(y, r, s - r));
+        // Covered within the outer edge and no deeper than the band.
+        const float coverage = std::clamp(inside + 0.5f, 0.0f, 1.0f) * std::clamp(band - inside + 0.5f, 0.0f, 1.0f);
+        return Corvel::Color{1, 1, 1, coverage};
+    });
+    auto sprite = std::make_shared<Corvel::Sprite>(*painted);
+    sprite->border = {r, r, r, r};
+    return sprite;
+}
+
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed) {
     return Corvel::ObjectTemplate(name, [color, count, speed](Corvel::GameObject& o) {
         o.AddComponent<Corvel::RectTransform>().size = {0, 0};

@@ -19,6 +19,11 @@ Corvel::SpritePtr Coin(int size);
 // tinted by the image colour.
 Corvel::SpritePtr PlayGlyph(int size);
 
+// The outline alone of a rounded square of `size` pixels: a band `thickness` wide inside its edge
+// (corners of radius 2 x thickness), anti-aliased on both sides, transparent inside; for sliced
+// images (its corners as the sprite border).
+Corvel::SpritePtr Ring(int size, int thickness);
+
 // A burst of square particles that fades and then removes its object.
 Corvel::ObjectTemplate Burst(const char* name, Corvel::Color color, int count, float speed);
 

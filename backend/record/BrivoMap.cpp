@@ -71,7 +71,7 @@ bool BrivoMap::Remove(std::string_view key) {
     std::ptrdiff_t at = IndexOf(key);
     if (at < 0) return false;
     if (Indexed()) index_->erase(index_->find(key));  // before the entry (key may view its text) goes
-    entries_.erase(entries_.begin() + at);
+    entries_.erase(static_cast<std::size_t>(at));
     if (!Indexed())
         index_.reset();
     else
@@ -104,19 +104,23 @@ void BrivoMap::Reindex(std::size_t from) {
     for (std::size_t i = from; i < entries_.size(); ++i) index_->insert_or_assign(entries_[i].first, i);
 }
 
-void BrivoMap::EndAppend() {
+void BrivoMap::EndAppend(bool keysDistinct) {
     const std::size_t n = entries_.size();
-    if (n < 2) return;
+    if (n < 2 || (keysDistinct && n < INDEX_THRESHOLD)) return;
     // Where a key repeats, the first entry takes the last value and the later ones go.
     std::vector<bool> repeated;
     if (n < INDEX_THRESHOLD) {
-        // Length and last character first: most keys of one map differ in one of them.
-        auto same = [](const std::string& x, const std::string& y) {
-            return x.size() == y.size() && (x.empty() || x.back() == y.back()) && x == y;
-        };
+        // The texts are compared only where the hints match.
+        std::uint16_t hint[INDEX_THRESHOLD];
+        DistinctKeys keys;
+        for (std::size_t i = 0; i < n; ++i) {
+            hint[i] = KeyHint(entries_[i].first);
+            keys.Add(entries_[i].first);
+        }
+        if (keys.Distinct()) return;
         for (std::size_t i = 1; i < n; ++i)
             for (std::size_t j = 0; j < i; ++j)
-                if (same(entries_[j].first, entries_[i].first)) {
+                if (hint[j] == hint[i] && entries_[j].first == entries_[i].first) {
                     if (repeated.empty()) repeated.assign(n, false);
                     if (!repeated[j]) {
                         entries_[j].second = std::move(entries_[i].second);
@@ -143,7 +147,7 @@ void BrivoMap::EndAppend() {
             if (kept != i) entries_[kept] = std::move(entries_[i]);
             ++kept;
         }
-    entries_.resize(kept);
+    entries_.truncate(kept);
     index_.reset();
     if (Indexed()) Reindex(0);
 }

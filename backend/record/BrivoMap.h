@@ -6,8 +6,10 @@
 // closes the gap. Small maps (most messages) are searched linearly; from INDEX_THRESHOLD entries on a
 // hash index is kept. Not synchronised: one thread at a time.
 
+#include "backend/record/BrivoEntryList.h"
 #include "backend/record/BrivoValue.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -22,8 +24,8 @@ namespace Corvel {
 
 class BrivoMap {
 public:
-    using Entry = std::pair<std::string, BrivoValue>;
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using Entry = BrivoEntryList::Entry;
+    using const_iterator = const Entry*;
     // Entry count from which lookups go through a hash index.
     static constexpr std::size_t INDEX_THRESHOLD = 16;
 
@@ -68,9 +70,32 @@ public:
     std::vector<std::string> Keys() const;
     void Reserve(std::size_t n);
 
+    // A small hash of a key's length, first and last character: keys of one map nearly always
+    // differ in it.
+    static std::uint16_t KeyHint(std::string_view key) {
+        if (key.empty()) return 0;
+        return static_cast<std::uint16_t>(key.size() * 0x9E37u + static_cast<unsigned char>(key.front()) * 31u +
+                                          static_cast<unsigned char>(key.back()));
+    }
+    // Tells a decoder cheaply that the keys it appended are all different: Add each key as read;
+    // Distinct() true means no two can be equal (false may be a false alarm).
+    class DistinctKeys {
+    public:
+        void Add(std::string_view key) {
+            const std::uint64_t bit = std::uint64_t{1} << (KeyHint(key) & 63u);
+            clash_ |= (seen_ & bit) != 0;
+            seen_ |= bit;
+        }
+        bool Distinct() const { return !clash_; }
+
+    private:
+        std::uint64_t seen_ = 0;
+        bool clash_ = false;
+    };
+
     // Decoder fast path: AppendEntry adds without looking for the key; EndAppend then folds
-    // repeated keys as Set would have (first place, last value). Nothing may read the map between
-    // the first AppendEntry and EndAppend.
+    // repeated keys as Set would have (first place, last value), unless the decoder knows that the
+    // keys are distinct. Nothing may read the map between the first AppendEntry and EndAppend.
     // `value` is a BrivoValue or anything that converts to one (built in the entry's own slot).
     template <class V>
     void AppendEntry(std::string key, V&& value) {
@@ -82,13 +107,16 @@ public:
         entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
                               std::forward_as_tuple(std::forward<V>(value)));
     }
-    void EndAppend();
+    void EndAppend(bool keysDistinct = false);
 
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
-    const std::vector<Entry>& Entries() const { return entries_; }
+    const BrivoEntryList& Entries() const { return entries_; }
 
 protected:
+    // Lets the entries start in `room` (see BrivoEntryList::Borrow); only while the map is empty.
+    void BorrowRoom(void* room, std::size_t capacity) { entries_.Borrow(room, capacity); }
+
     bool isRecord_ = false;   // set by BrivoObject
     bool disposing_ = false;  // BrivoObject::Dispose is under way
 
@@ -97,7 +125,7 @@ private:
     std::ptrdiff_t IndexOf(std::string_view key) const;
     bool Indexed() const { return entries_.size() >= INDEX_THRESHOLD; }
 
-    std::vector<Entry> entries_;
+    BrivoEntryList entries_;
     struct KeyHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>{}(k); }

@@ -1,8 +1,57 @@
 #include "backend/record/BrivoObject.h"
 
+#include "backend/record/BrivoRecordArena.h"
+
 #include <algorithm>
+#include <new>
 
 namespace Corvel {
+
+namespace {
+
+struct RoomRequest {
+    std::size_t entries = 0;
+    BrivoRecordArena* arena = nullptr;
+    void* room = nullptr;  // set by the allocation
+};
+
+// Allocates a record's shared block, from the arena when there is one, with uninitialised room
+// for the requested entries after it. The request is read only while the block is allocated;
+// freeing needs nothing of it (a block knows its chunk, or that it has none).
+template <class T>
+struct WithRoom {
+    using value_type = T;
+    RoomRequest* request;
+
+    explicit WithRoom(RoomRequest* r) noexcept : request(r) {}
+    template <class U>
+    WithRoom(const WithRoom<U>& other) noexcept : request(other.request) {}
+
+    T* allocate(std::size_t n) {
+        constexpr std::size_t align = alignof(BrivoMap::Entry);
+        const std::size_t head = (n * sizeof(T) + align - 1) / align * align;
+        const std::size_t bytes = head + request->entries * sizeof(BrivoMap::Entry);
+        char* block = static_cast<char*>(request->arena ? request->arena->Allocate(bytes)
+                                                        : BrivoRecordArena::AllocateAlone(bytes));
+        request->room = block + head;
+        return reinterpret_cast<T*>(block);
+    }
+    void deallocate(T* p, std::size_t) noexcept { BrivoRecordArena::Free(p); }
+    template <class U>
+    bool operator==(const WithRoom<U>&) const noexcept {
+        return true;
+    }
+};
+
+}  // namespace
+
+BrivoObjectPtr BrivoObject::CreateWithRoom(std::size_t entries, BrivoRecordArena* arena) {
+    if (entries == 0 && !arena) return Create();
+    RoomRequest request{entries, arena};
+    auto record = std::allocate_shared<BrivoObject>(WithRoom<BrivoObject>(&request));
+    record->BorrowRoom(request.room, entries);
+    return record;
+}
 
 std::string BrivoObject::SafeGetString(const BrivoMap& map, std::string_view key, std::string_view defaultValue) {
     const BrivoValue* stored = map.Find(key);

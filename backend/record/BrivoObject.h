@@ -74,6 +74,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class BrivoRecordArena;
+
 namespace Detail {
 template <class T>
 inline constexpr bool IsBrivoValueKindTarget =
@@ -101,6 +103,9 @@ public:
         return std::make_shared<BrivoObject>(entries);
     }
     static BrivoObjectPtr CopyOf(const BrivoMap& other) { return std::make_shared<BrivoObject>(other); }
+    // An empty record with room for `entries` entries in its own block (a decoder that knows the
+    // count makes each map in one allocation), cut from `arena` when one is given.
+    static BrivoObjectPtr CreateWithRoom(std::size_t entries, BrivoRecordArena* arena = nullptr);
 
     BrivoObject& Set(std::string_view key, BrivoValue value) {
         BrivoMap::Set(key, std::move(value));

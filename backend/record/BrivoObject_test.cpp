@@ -318,6 +318,23 @@ namespace {
 
 // Maps switch to a hash index at BrivoMap::INDEX_THRESHOLD entries and back when they shrink;
 // lookups, order and removal must hold on both sides of the switch.
+TEST(BrivoObjectMap, RecordMadeWithRoomBehavesAsAnyOther) {
+    auto record = BrivoObject::CreateWithRoom(2);
+    record->Set("a", 1).Set("b", 2);
+    BrivoObject moved(std::move(*record));  // the entries leave the room, which stays with its block
+    EXPECT_EQ(moved.ToJSONString(), "{\"a\":1,\"b\":2}");
+    EXPECT_EQ(record->Count(), 0u);
+    record->Set("c", 3).Set("d", 4).Set("e", 5);  // past its room
+    EXPECT_TRUE(record->Remove("c"));
+    EXPECT_EQ(BrivoObject(*record).ToJSONString(), "{\"d\":4,\"e\":5}");
+    *record = moved;
+    EXPECT_EQ(record->ToJSONString(), "{\"a\":1,\"b\":2}");
+    moved = std::move(*record);
+    EXPECT_EQ(moved.ToJSONString(), "{\"a\":1,\"b\":2}");
+    record->Set("f", 6);
+    EXPECT_EQ(record->ToJSONString(), "{\"f\":6}");
+}
+
 TEST(BrivoObjectMap, LookupsHoldAcrossTheIndexThreshold) {
     auto obj = BrivoObject::Create();
     const int n = static_cast<int>(BrivoMap::INDEX_THRESHOLD) + 4;

@@ -34,6 +34,8 @@ BrivoValue::BrivoValue(BrivoMapPtr v) {
         data_ = std::move(v);
 }
 
+void BrivoValue::MakeRecord() const { data_ = std::make_shared<BrivoObject>(); }
+
 bool BrivoValue::IsSequence() const {
     switch (Kind()) {
         case BrivoValueKind::Bytes:
@@ -257,6 +259,8 @@ bool BrivoValue::ConvertTo(std::string& out) const {
 }
 
 bool BrivoValue::ContentEquals(const BrivoValue& a, const BrivoValue& b) {
+    a.MakeIfUnmade();  // two unmade empty records are two records
+    b.MakeIfUnmade();
     if (a.data_.index() != b.data_.index()) return false;
     return std::visit(
         [&](const auto& x) -> bool {

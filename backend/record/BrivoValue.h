@@ -24,6 +24,11 @@
 //
 // Records, lists, byte arrays, maps and convertibles are held by shared_ptr: copying a value shares
 // them ("the same object" is the same pointer). A value is not synchronised; see BrivoObject.h.
+//
+// An empty record that a reader leaves unmade (UnmadeEmptyRecord) is a slot and nothing more until
+// someone asks for it: Get, Data, AsRecord or a copy makes it, once, so that every later access and
+// every copy sees the same record. A message of many empty maps so costs one slot per map. Making it
+// writes to the value, which is one more reason for one thread at a time.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +40,10 @@
 #include <vector>
 
 namespace Corvel {
+
+namespace MessagePack {
+class MessagePackSerializerNonAlloc;
+}
 
 class BrivoObject;
 class BrivoMap;
@@ -107,6 +116,16 @@ public:
                                  BrivoDoubleListPtr, BrivoStringListPtr, BrivoRecordListPtr>;
 
     BrivoValue() = default;
+    // Copies share the held object; an unmade empty record is made first, so that both hold it.
+    BrivoValue(const BrivoValue& other) : data_((other.MakeIfUnmade(), other.data_)) {}
+    BrivoValue(BrivoValue&& other) noexcept = default;
+    BrivoValue& operator=(const BrivoValue& other) {
+        other.MakeIfUnmade();
+        data_ = other.data_;
+        return *this;
+    }
+    BrivoValue& operator=(BrivoValue&& other) noexcept = default;
+    ~BrivoValue() = default;
     BrivoValue(std::nullptr_t) {}
     BrivoValue(std::monostate) {}
     BrivoValue(bool v) : data_(v) {}
@@ -118,7 +137,7 @@ public:
     BrivoValue(double v) : data_(v) {}
     BrivoValue(const char* text);  // null pointer -> Null
     BrivoValue(std::string text) : data_(std::move(text)) {}
-    BrivoValue(std::string_view text) : data_(std::string(text)) {}
+    BrivoValue(std::string_view text) : data_(std::in_place_type<std::string>, text) {}
     BrivoValue(const std::optional<std::string>& text);  // nullopt -> Null
     BrivoValue(BrivoBytesPtr v) { SetPtr(std::move(v)); }
     BrivoValue(BrivoObjectPtr v) { SetPtr(std::move(v)); }
@@ -136,6 +155,13 @@ public:
         SetPtr(BrivoConvertablePtr(std::move(v)));
     }
 
+    // A Record-kind value whose empty record is made when it is first asked for.
+    static BrivoValue UnmadeEmptyRecord() {
+        BrivoValue v;
+        v.data_.emplace<BrivoObjectPtr>();
+        return v;
+    }
+
     BrivoValueKind Kind() const { return static_cast<BrivoValueKind>(data_.index()); }
     bool IsNull() const { return data_.index() == 0; }
     // True for every sequence kind: bytes, list of values and the typed lists.
@@ -148,13 +174,18 @@ public:
     }
     template <class T>
     const T* Get() const {
+        if constexpr (std::is_same_v<T, BrivoObjectPtr>) MakeIfUnmade();
         return std::get_if<T>(&data_);
     }
     template <class T>
     T* GetMutable() {
+        if constexpr (std::is_same_v<T, BrivoObjectPtr>) MakeIfUnmade();
         return std::get_if<T>(&data_);
     }
-    const Storage& Data() const { return data_; }
+    const Storage& Data() const {
+        MakeIfUnmade();
+        return data_;
+    }
 
     // Shortcuts: the held object when the value is exactly that kind, else nullptr.
     BrivoObjectPtr AsRecord() const;
@@ -185,6 +216,11 @@ public:
     std::size_t SequenceSize() const;
 
 private:
+    // The writer takes an unmade empty record as it stands (a null record pointer) and writes an
+    // empty map, making nothing.
+    friend class MessagePack::MessagePackSerializerNonAlloc;
+    const Storage& StoredData() const { return data_; }
+
     template <class T>
     static Storage FromInteger(T v) {
         if constexpr (std::is_same_v<T, std::uint16_t>) {
@@ -204,8 +240,13 @@ private:
     void SetPtr(P p) {
         if (p) data_ = std::move(p);
     }
+    // A held record pointer is never null otherwise: SetPtr keeps null pointers out.
+    void MakeIfUnmade() const {
+        if (const BrivoObjectPtr* record = std::get_if<BrivoObjectPtr>(&data_); record && !*record) MakeRecord();
+    }
+    void MakeRecord() const;
 
-    Storage data_;
+    mutable Storage data_;
 };
 
 template <class Fn>

@@ -5,7 +5,6 @@
 #include "backend/record/BrivoValue.h"
 #include "backend/record/JSONTokenizer.h"
 
-#include <optional>
 #include <string_view>
 
 namespace Corvel {
@@ -15,6 +14,9 @@ public:
     // Arrays and objects nested deeper than this are a parse error (the input comes from outside;
     // recursion must stay bounded).
     static constexpr int MAX_NESTING_DEPTH = 512;
+    // An array that reaches this many elements has the rest counted ahead and reserved at once,
+    // sparing the copies of growing a long list step by step.
+    static constexpr std::size_t COUNT_AHEAD_AFTER = 1024;
 
     // Parses the whole text at once; throws BrivoJSONParseError.
     JSONDecoder(std::string_view text, bool strict);
@@ -33,8 +35,10 @@ private:
     bool strict;
     BrivoValue value;
     JSONTokenizer tokenizer;
-    std::optional<JSONToken> token;
+    JSONToken token;  // the current token, read in place
+    bool hasToken = false;
     int depth = 0;
+    std::size_t countBudget;  // bytes the counting ahead may still read: twice the text
 };
 
 }  // namespace Corvel

@@ -201,6 +201,23 @@ TEST(JSONReaderValues, NulInsideTheTextIsACharacterNotTheEnd) {
     EXPECT_EQ(*(*decoder.getValue().AsList())[0].AsString(), std::string("a\0b", 3));
 }
 
+TEST(JSONReaderValues, LongArraysReadWhateverFollowsTheCountAhead) {
+    // Past COUNT_AHEAD_AFTER elements the rest is counted for reserving; texts, comments and
+    // nested values holding commas and brackets must not change what is read.
+    std::string head = "[";
+    for (std::size_t i = 0; i < JSONDecoder::COUNT_AHEAD_AFTER + 5; ++i) head += "1,";
+    const std::string tail = "\"a,]\\\",b\",/* ,], */[2,[3,4]],{\"k\":\"]\"},5]";
+    JSONDecoder decoder(head + tail, false);
+    const BrivoList& list = *decoder.getValue().AsList();
+    ASSERT_EQ(list.size(), JSONDecoder::COUNT_AHEAD_AFTER + 9);
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(list[list.size() - 4]), "\"a,]\\\",b\"");
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(list[list.size() - 3]), "[2,[3,4]]");
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(list.back()), "5");
+    // Cut short, or left open: the same errors as for a short array.
+    EXPECT_NE(ParseErrorOf(head, true).find("Unexpected end of input"), std::string::npos);
+    EXPECT_NE(ParseErrorOf(head + "\"open", true).find("Unterminated string literal"), std::string::npos);
+}
+
 TEST(JSONReaderFromJSONString, TopLevelKinds) {
     EXPECT_EQ(BrivoObject::FromJSONString("null"), nullptr);
     auto record = BrivoObject::FromJSONString("{\"a\":1}");

@@ -26,8 +26,8 @@ enum class JSONTokenType : std::int32_t {
 
 struct JSONToken {
     JSONTokenType type = JSONTokenType::UNKNOWN;
-    // The character (as a one-character string) for punctuation, true/false, null for NULL_, the
-    // decoded string, the number (Int32, Int64 or Float), a float NaN for NAN_.
+    // true/false, null for NULL_, the decoded string, the number (Int32, Int64 or Float), a float
+    // NaN for NAN_; for punctuation whatever the token before left (Text() gives the character).
     BrivoValue value;
 
     JSONToken() = default;

@@ -4,13 +4,22 @@
 #include "backend/record/InvariantNumber.h"
 #include "backend/record/TextEncoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace Corvel {
 
+namespace {
+// The token type of a punctuation character; UNKNOWN for any other.
+JSONTokenType PunctuationType(char32_t c);
+}  // namespace
+
 std::string JSONToken::Text() const {
+    for (char c : {'{', '}', '[', ']', ',', ':'})
+        if (PunctuationType(static_cast<unsigned char>(c)) == type) return std::string(1, c);
     if (value.IsNull()) return {};
     std::string text;
     value.ConvertTo(text);
@@ -83,7 +92,6 @@ std::string JSONTokenizer::readWord(char first, int count) {
 }
 
 namespace {
-// The token type of a punctuation character; UNKNOWN for any other.
 JSONTokenType PunctuationType(char32_t c) {
     switch (c) {
         case U'{':
@@ -104,62 +112,97 @@ JSONTokenType PunctuationType(char32_t c) {
 }
 }  // namespace
 
-bool JSONTokenizer::readPunctuation(JSONToken& token) {
+bool JSONTokenizer::readToken(JSONToken& token) {
     skipIgnored();
     if (atEnd) return false;
-    const JSONTokenType type = PunctuationType(ch);
-    if (type == JSONTokenType::UNKNOWN) return false;
-    token.type = type;
-    if (std::string* text = token.value.GetMutable<std::string>())
-        text->assign(1, static_cast<char>(ch));
-    else
-        token.value = std::string(1, static_cast<char>(ch));
-    nextChar();
-    return true;
-}
-
-std::optional<JSONToken> JSONTokenizer::getNextToken() {
-    skipIgnored();
-    if (atEnd) return std::nullopt;
     if (const JSONTokenType type = PunctuationType(ch); type != JSONTokenType::UNKNOWN) {
-        JSONToken t(type, std::string(1, static_cast<char>(ch)));
+        token.type = type;  // the value is left as it is: punctuation carries none
         nextChar();
-        return t;
+        return true;
     }
     switch (ch) {
         case U't': {
             std::string word = readWord('t', 3);
             if (word != "true") parseError("Expecting 'true' but found " + word);
             nextChar();
-            return JSONToken(JSONTokenType::TRUE, true);
+            token.type = JSONTokenType::TRUE;
+            token.value = true;
+            return true;
         }
         case U'f': {
             std::string word = readWord('f', 4);
             if (word != "false") parseError("Expecting 'false' but found " + word);
             nextChar();
-            return JSONToken(JSONTokenType::FALSE, false);
+            token.type = JSONTokenType::FALSE;
+            token.value = false;
+            return true;
         }
         case U'n': {
             std::string word = readWord('n', 3);
             if (word != "null") parseError("Expecting 'null' but found " + word);
             nextChar();
-            return JSONToken(JSONTokenType::NULL_, nullptr);
+            token.type = JSONTokenType::NULL_;
+            token.value = nullptr;
+            return true;
         }
         case U'N': {
             std::string word = readWord('N', 2);
             if (word != "NAN" && word != "NaN") parseError("Expecting 'nan' but found " + word);
             nextChar();
-            return JSONToken(JSONTokenType::NAN_, std::numeric_limits<float>::quiet_NaN());
+            token.type = JSONTokenType::NAN_;
+            token.value = std::numeric_limits<float>::quiet_NaN();
+            return true;
         }
         case U'"':
-            return readString();
+            token.type = JSONTokenType::STRING;
+            readString(token.value);
+            return true;
         default:
-            if (isDigit(ch) || ch == U'-') return readNumber();
+            if (isDigit(ch) || ch == U'-') {
+                token.type = JSONTokenType::NUMBER;
+                readNumber(token.value);
+                return true;
+            }
             parseError("Unexpected " + chText() + " encountered");
     }
 }
 
+std::size_t JSONTokenizer::countElementsAhead(std::size_t& budget) const {
+    // Strings are skipped (with their escapes) so that their commas and brackets do not count;
+    // comments are not, which only makes the guess larger.
+    const std::size_t end = std::min(jsonString.size(), at + budget);
+    std::size_t commas = 0;
+    int depth = 0;
+    for (std::size_t i = at; i < end; ++i) {
+        switch (jsonString[i]) {
+            case '"':
+                for (++i; i < end && jsonString[i] != '"'; ++i)
+                    if (jsonString[i] == '\\') ++i;
+                break;
+            case '[':
+            case '{':
+                ++depth;
+                break;
+            case ']':
+            case '}':
+                if (depth-- == 0) {
+                    budget -= i - at;
+                    return commas + 1;
+                }
+                break;
+            case ',':
+                if (depth == 0) ++commas;
+                break;
+            default:
+                break;
+        }
+    }
+    budget = 0;
+    return 0;
+}
+
 void JSONTokenizer::skipIgnored() {
+    if (!atEnd && !isWhiteSpace(ch) && ch != U'/') return;  // nearly always: nothing to skip
     std::size_t originalLoc;
     do {
         originalLoc = loc;
@@ -211,7 +254,7 @@ char16_t JSONTokenizer::readHexUnit() {
     return unit;
 }
 
-JSONToken JSONTokenizer::readString() {
+void JSONTokenizer::readString(BrivoValue& out) {
     // Runs of plain characters are taken from the text in one piece; only escapes are decoded.
     std::string text;
     char16_t highSurrogate = 0;  // a \u escape of a leading surrogate waiting for its pair
@@ -280,22 +323,24 @@ JSONToken JSONTokenizer::readString() {
     }
     flushSurrogate();
     nextChar();  // past the closing quote
-    return JSONToken(JSONTokenType::STRING, std::move(text));
+    out = std::move(text);
 }
 
-JSONToken JSONTokenizer::numberToken(std::string_view input, bool integer) const {
+void JSONTokenizer::numberValue(std::string_view input, bool integer, BrivoValue& out) const {
     if (integer) {
         std::int64_t v = 0;
         auto res = std::from_chars(input.data(), input.data() + input.size(), v);
         if (res.ec == std::errc() && res.ptr == input.data() + input.size()) {
             if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-                return JSONToken(JSONTokenType::NUMBER, static_cast<std::int32_t>(v));
-            return JSONToken(JSONTokenType::NUMBER, v);
+                out = static_cast<std::int32_t>(v);
+            else
+                out = v;
+            return;
         }
     }
     float f = InvariantNumber::ParseFloat(input).value_or(std::numeric_limits<float>::quiet_NaN());
     if (!std::isfinite(f)) parseError("Number " + InvariantNumber::FormatFloat(f) + " is not valid!");
-    return JSONToken(JSONTokenType::NUMBER, f);
+    out = f;
 }
 
 void JSONTokenizer::seekTo(std::size_t index) {
@@ -303,7 +348,7 @@ void JSONTokenizer::seekTo(std::size_t index) {
     nextChar();
 }
 
-JSONToken JSONTokenizer::readNumber() {
+void JSONTokenizer::readNumber(BrivoValue& out) {
     // Decimal numbers are scanned where they stand; lenient 0x numbers take the general path.
     const std::size_t start = at;
     const std::size_t size = jsonString.size();
@@ -323,7 +368,7 @@ JSONToken JSONTokenizer::readNumber() {
         }
         if (!strict && charAt(i) == 'x') {
             seekTo(start);
-            return readHexNumber();
+            return readHexNumber(out);
         }
     } else {
         while (digitAt(i)) ++i;
@@ -350,10 +395,10 @@ JSONToken JSONTokenizer::readNumber() {
     }
     const std::string_view input = jsonString.substr(start, i - start);
     seekTo(i);
-    return numberToken(input, integer);
+    numberValue(input, integer, out);
 }
 
-JSONToken JSONTokenizer::readHexNumber() {
+void JSONTokenizer::readHexNumber(BrivoValue& out) {
     // At "0x" or "-0x": the hex digits give a 32-bit value, written as its decimal text; a
     // fraction may follow it (an exponent cannot: "e" is a hex digit).
     const bool negative = ch == U'-';
@@ -378,7 +423,7 @@ JSONToken JSONTokenizer::readHexNumber() {
     if (overflow) parseError("Number " + hexText + " is not valid!");
     const std::int64_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
     std::string input = std::to_string(negative ? -value : value);
-    if (atEnd || ch != U'.') return numberToken(input, true);
+    if (atEnd || ch != U'.') return numberValue(input, true, out);
     input += '.';
     nextChar();
     if (atEnd || !isDigit(ch)) parseError("Expecting a digit");
@@ -386,7 +431,7 @@ JSONToken JSONTokenizer::readHexNumber() {
         input += static_cast<char>(ch);
         nextChar();
     }
-    return numberToken(input, false);
+    numberValue(input, false, out);
 }
 
 }  // namespace Corvel

@@ -6,7 +6,6 @@
 
 #include "backend/record/JSONToken.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +19,14 @@ public:
 
     JSONTokenizer(std::string_view text, bool strict);
 
-    // The next token, or nothing at the end of the input. Throws BrivoJSONParseError.
-    std::optional<JSONToken> getNextToken();
-    // When the next token is punctuation, reads it into `token` (reusing its storage) and returns
-    // true; otherwise reads nothing and returns false. The decoder's fast path.
-    bool readPunctuation(JSONToken& token);
+    // Reads the next token into `token`, reusing its storage; false at the end of the input.
+    // Throws BrivoJSONParseError.
+    bool readToken(JSONToken& token);
+
+    // A guess, for reserving, of the elements of the array being read from the current character
+    // on: the commas at its level before its closing bracket, plus one. Reads at most `budget`
+    // bytes and takes them off it (0 when it runs out, which gives 0).
+    std::size_t countElementsAhead(std::size_t& budget) const;
 
     // Throws BrivoJSONParseError with `message` at the current position.
     [[noreturn]] void parseError(const std::string& message) const;
@@ -37,12 +39,12 @@ private:
     void skipIgnored();
     void skipWhite();
     void skipComments();
-    JSONToken readString();
-    JSONToken readNumber();
+    void readString(BrivoValue& out);
+    void readNumber(BrivoValue& out);
     // The number at the current character that the lenient mode's "0x" starts.
-    JSONToken readHexNumber();
-    // The token of a number's text: an int when it is an integer that fits, else a float.
-    JSONToken numberToken(std::string_view input, bool integer) const;
+    void readHexNumber(BrivoValue& out);
+    // The value of a number's text: an int when it is an integer that fits, else a float.
+    void numberValue(std::string_view input, bool integer, BrivoValue& out) const;
     // Makes the character at byte `index` the current one.
     void seekTo(std::size_t index);
     static bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }

@@ -1,5 +1,6 @@
 #include "backend/record/MessagePackDeserializer.h"
 
+#include "backend/record/BrivoRecordArena.h"
 #include "backend/record/TextEncoding.h"
 
 #include <bit>
@@ -119,15 +120,21 @@ public:
     std::size_t Position() const { return static_cast<std::size_t>(p_ - begin_); }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const { throw MessagePackParseError("MessagePack: " + what); }
+    [[noreturn, gnu::cold]] void Fail(const std::string& what) const {
+        throw MessagePackParseError("MessagePack: " + what);
+    }
 
     std::string Offset(const std::uint8_t* at) const { return std::to_string(at - begin_); }
     std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
 
+    // The checks stay small and inline; their messages are built out of the way.
     void Need(std::uint64_t n) const {
-        if (n > Left())
-            Fail("unexpected end of input at offset " + Offset(p_) + " (" + std::to_string(n) + " bytes needed, " +
-                 std::to_string(Left()) + " left)");
+        if (n > Left()) [[unlikely]]
+            NeedFailed(n);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void NeedFailed(std::uint64_t n) const {
+        Fail("unexpected end of input at offset " + Offset(p_) + " (" + std::to_string(n) + " bytes needed, " +
+             std::to_string(Left()) + " left)");
     }
 
     std::uint8_t Byte() {
@@ -170,17 +177,22 @@ private:
     // or that with the counts announced before it claims more than the whole input, is refused
     // before anything is reserved for it; so is one that passes the value cap.
     void Announce(std::uint64_t count, std::uint64_t minBytesEach, const std::uint8_t* formatAt) {
-        if (count > Left() / minBytesEach)
+        const std::uint64_t bytes = count * minBytesEach;  // no overflow: counts stay below 2^32, each at most 2
+        claimedBytes_ += bytes;
+        values_ += bytes;  // an element is one value, an entry two (its key and its value)
+        if (bytes > Left() || claimedBytes_ > static_cast<std::uint64_t>(end_ - begin_) || values_ > maxValues_)
+            [[unlikely]] AnnounceFailed(count, bytes, formatAt);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void AnnounceFailed(std::uint64_t count, std::uint64_t bytes,
+                                                              const std::uint8_t* formatAt) const {
+        if (bytes > Left())
             Fail("count " + std::to_string(count) + " at offset " + Offset(formatAt) + " needs at least " +
-                 std::to_string(count * minBytesEach) + " bytes, " + std::to_string(Left()) + " left");
-        claimedBytes_ += count * minBytesEach;
+                 std::to_string(bytes) + " bytes, " + std::to_string(Left()) + " left");
         if (claimedBytes_ > static_cast<std::uint64_t>(end_ - begin_))
             Fail("count " + std::to_string(count) + " at offset " + Offset(formatAt) +
                  " claims more bytes than the message has (" + std::to_string(end_ - begin_) + ")");
-        values_ += count * minBytesEach;  // an element is one value, an entry two (its key and its value)
-        if (values_ > maxValues_)
-            Fail("more than " + std::to_string(maxValues_) + " values (count " + std::to_string(count) + " at offset " +
-                 Offset(formatAt) + ")");
+        Fail("more than " + std::to_string(maxValues_) + " values (count " + std::to_string(count) + " at offset " +
+             Offset(formatAt) + ")");
     }
 
     // Converts to the next value where it is needed, so that a list or a map builds the value in
@@ -193,7 +205,7 @@ private:
     struct DepthScope {
         Reader& r;
         DepthScope(Reader& reader, const std::uint8_t* at) : r(reader) {
-            if (++r.depth_ > MessagePackDeserializer::MAX_NESTING_DEPTH)
+            if (++r.depth_ > MessagePackDeserializer::MAX_NESTING_DEPTH) [[unlikely]]
                 r.Fail("nesting deeper than " + std::to_string(MessagePackDeserializer::MAX_NESTING_DEPTH) +
                        " levels at offset " + r.Offset(at));
         }
@@ -208,17 +220,36 @@ private:
         p_ += length;
         return raw;
     }
+    // A word at a time; the last word overlaps the one before rather than looping over the tail.
     static bool IsAscii(std::string_view raw) {
-        unsigned char any = 0;
-        for (char c : raw) any |= static_cast<unsigned char>(c);
-        return any < 0x80;
+        const char* p = raw.data();
+        const std::size_t n = raw.size();
+        auto load64 = [](const char* at) {
+            std::uint64_t w;
+            std::memcpy(&w, at, 8);
+            return w;
+        };
+        auto load32 = [](const char* at) {
+            std::uint32_t w;
+            std::memcpy(&w, at, 4);
+            return w;
+        };
+        std::uint64_t any = 0;
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 <= n; i += 8) any |= load64(p + i);
+            any |= load64(p + n - 8);
+        } else if (n >= 4) {
+            any = load32(p) | load32(p + n - 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+        }
+        return (any & 0x8080808080808080ull) == 0;
     }
-    std::string Text(std::uint64_t length) {
+    // Built in the value's own storage (no string moved into it).
+    BrivoValue ReadString(std::uint64_t length) {
         std::string_view raw = RawText(length);
-        return IsAscii(raw) ? std::string(raw) : TextEncoding::SanitizeUtf8(raw);
+        return IsAscii(raw) ? BrivoValue(raw) : BrivoValue(TextEncoding::SanitizeUtf8(raw));
     }
-
-    BrivoValue ReadString(std::uint64_t length) { return Text(length); }
 
     BrivoValue ReadBytes(std::uint64_t length) {
         Need(length);
@@ -240,17 +271,24 @@ private:
     BrivoValue ReadMap(std::uint64_t count, const std::uint8_t* at) {
         DepthScope scope(*this, at);
         Announce(count, 2, at);
-        auto record = std::make_shared<BrivoObject>();
-        if (count == 0) return record;
-        record->Reserve(static_cast<std::size_t>(count));
+        // An empty map is made only when someone asks for it: a message of many costs a slot each.
+        if (count == 0) return BrivoValue::UnmadeEmptyRecord();
+        auto record = BrivoObject::CreateWithRoom(static_cast<std::size_t>(count), &arena_);
+        if (count >= BrivoMap::INDEX_THRESHOLD) record->Reserve(static_cast<std::size_t>(count));
+        // Keys are told apart on their bytes; a sanitised one may meet another, so then the full check.
+        BrivoMap::DistinctKeys keys;
+        bool allAscii = true;
         for (std::uint64_t i = 0; i < count; ++i) {
             std::string_view key = ReadKey();
-            if (IsAscii(key))
+            keys.Add(key);
+            if (IsAscii(key)) {
                 record->AppendEntry(key, NextValue{*this});
-            else
+            } else {
+                allAscii = false;
                 record->AppendEntry(TextEncoding::SanitizeUtf8(key), NextValue{*this});
+            }
         }
-        record->EndAppend();
+        record->EndAppend(allAscii && keys.Distinct());
         return record;
     }
 
@@ -265,6 +303,7 @@ private:
         Fail("map key at offset " + Offset(at) + " is not a string (format " + Hex(b) + ")");
     }
 
+    BrivoRecordArena arena_;  // the message's records
     const std::uint8_t* begin_;
     const std::uint8_t* p_;
     const std::uint8_t* end_;

@@ -68,6 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"RepeatedKeyKeepsFirstPlace", Bytes({0x83, 0xA1, 'a', 0x01, 0xA1, 'b', 0x02, 0xA1, 'a', 0x03}), K::Record,
                  "{\"a\":3,\"b\":2}"},
         ReadCase{"EmptyMapAndArray", Bytes({0x92, 0x80, 0x90}), K::List, "[{},[]]"},
+        ReadCase{"EmptyMapAlone", Bytes({0x80}), K::Record, "{}"},
+        // Two invalid keys become the same text once sanitised: they fold as a repeated key.
+        ReadCase{"KeysThatMeetWhenSanitisedFold", Bytes({0x82, 0xA1, 0xFF, 0x01, 0xA1, 0xFE, 0x02}), K::Record,
+                 "{\"\xEF\xBF\xBD\":2}"},
+        ReadCase{"SameHintDifferentKeys", Bytes({0x82, 0xA3, 'a', 'x', 'b', 0x01, 0xA3, 'a', 'y', 'b', 0x02}), K::Record,
+                 "{\"axb\":1,\"ayb\":2}"},
         ReadCase{"InvalidUtf8Replaced", Bytes({0xA3, 0xFF, 'a', 0xC3}), K::String, "\"\xEF\xBF\xBD" "a\xEF\xBF\xBD\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -178,6 +184,60 @@ TEST(MessagePackReader, ReportsTheLengthOfTheValueAndLeavesTheRest) {
     auto result = MessagePackDeserializer::ParseValue(bytes);
     EXPECT_EQ(BrivoObject::ConvertToJSONString(result.value), "{\"a\":1}");
     EXPECT_EQ(result.bytesRead, 4u);
+}
+
+TEST(MessagePackReader, EveryEmptyMapIsARecordOfItsOwn) {
+    // {"a": {}, "b": [{}, {}]}
+    const auto bytes = Bytes({0x82, 0xA1, 'a', 0x80, 0xA1, 'b', 0x92, 0x80, 0x80});
+    MessagePackSerializerNonAlloc writer;
+    MessagePackSerializerNonAlloc::Buffer buffer;
+    {
+        BrivoValue untouched = MessagePackDeserializer::Parse(bytes);
+        auto written = writer.Serialize(buffer, *untouched.AsRecord());
+        EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), bytes);
+    }
+    BrivoValue message = MessagePackDeserializer::Parse(bytes);
+    const BrivoList& list = *message.AsRecord()->SafeGetValue<BrivoListPtr>("b", nullptr);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Kind(), BrivoValueKind::Record);
+    EXPECT_FALSE(BrivoValue::ContentEquals(list[0], list[1]));  // two records, not one
+    BrivoValue copy = list[0];  // taken before anyone asked for the record
+    BrivoObjectPtr first = list[0].AsRecord();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Count(), 0u);
+    EXPECT_EQ(copy.AsRecord(), first);
+    EXPECT_EQ(*list[0].Get<BrivoObjectPtr>(), first);
+    EXPECT_NE(list[1].AsRecord(), first);
+    EXPECT_TRUE(BrivoObject::SafeGetValue<BrivoObjectPtr>(*message.AsRecord(), "a", nullptr));
+
+    auto written = writer.Serialize(buffer, *message.AsRecord());
+    EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), bytes);
+
+    first->Set("k", 1);
+    EXPECT_EQ(BrivoObject::ConvertToJSONString(message), "{\"a\":{},\"b\":[{\"k\":1},{}]}");
+}
+
+TEST(MessagePackReader, RecordsOutliveTheirMessageAndGrowPastTheirRoom) {
+    // 40 maps {"n": i}: past the first few, they share the message's blocks.
+    std::vector<std::uint8_t> bytes{0xDC, 0x00, 40};
+    for (std::uint8_t i = 0; i < 40; ++i) bytes.insert(bytes.end(), {0x81, 0xA1, 'n', i});
+    std::vector<BrivoObjectPtr> kept;
+    {
+        BrivoValue message = MessagePackDeserializer::Parse(bytes);
+        for (int i : {1, 20, 39}) kept.push_back((*message.AsList())[static_cast<std::size_t>(i)].AsRecord());
+    }
+    const int expected[] = {1, 20, 39};
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        EXPECT_EQ(kept[k]->SafeGetValue<int>("n", -1), expected[k]);
+        for (int j = 0; j < 20; ++j) kept[k]->Set("k" + std::to_string(j), j);
+        EXPECT_EQ(kept[k]->Count(), 21u);
+        EXPECT_EQ(kept[k]->SafeGetValue<int>("k19", -1), 19);
+        EXPECT_EQ(kept[k]->Keys().front(), "n");
+    }
+    // Let go out of order: the shared blocks are freed with the last record.
+    kept[1].reset();
+    kept[0].reset();
+    EXPECT_EQ(kept[2]->SafeGetValue<int>("n", -1), 39);
 }
 
 TEST(MessagePackReader, ValueCapCountsEveryValueKeyAndContainer) {

@@ -50,7 +50,12 @@ void MessagePackSerializerNonAlloc::DoSerialize(Buffer& buffer, const BrivoValue
                     WriteMap(buffer, *converted);
                 else
                     Put(buffer, 0xC0);
-            } else if constexpr (std::is_same_v<V, BrivoObjectPtr> || std::is_same_v<V, BrivoMapPtr>) {
+            } else if constexpr (std::is_same_v<V, BrivoObjectPtr>) {
+                if (v)
+                    WriteMap(buffer, *v);
+                else
+                    Put(buffer, 0x80);  // an empty record not made yet
+            } else if constexpr (std::is_same_v<V, BrivoMapPtr>) {
                 WriteMap(buffer, *v);
             } else if constexpr (std::is_same_v<V, bool>) {
                 Put(buffer, v ? 0xC3 : 0xC2);
@@ -74,7 +79,7 @@ void MessagePackSerializerNonAlloc::DoSerialize(Buffer& buffer, const BrivoValue
                 value.ForEachElement([&](const BrivoValue& e) { DoSerialize(buffer, e); });
             }
         },
-        value.Data());
+        value.StoredData());
 }
 
 void MessagePackSerializerNonAlloc::WriteMap(Buffer& buffer, const BrivoMap& map) {

@@ -9,6 +9,9 @@ using Corvel::EngineLog;
 using Corvel::Sdk::Attribution;
 
 void AdjustManager::TrackEvent(const std::string& eventToken) { Attribution::Shared()->TrackEvent(eventToken); }
+void AdjustManager::TrackEvent(const std::string& eventToken, const Corvel::Sdk::CallbackParameters& callbackParameters) {
+    Attribution::Shared()->TrackEvent(eventToken, callbackParameters);
+}
 
 void AdjustManager::Start() {
     gameObject().KeepAcrossScenes();

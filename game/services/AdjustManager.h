@@ -38,6 +38,8 @@ public:
 
     // One attribution event with that token and no purchase receipt.
     static void TrackEvent(const std::string& eventToken);
+    // The same with callback parameters, in the order given.
+    static void TrackEvent(const std::string& eventToken, const Corvel::Sdk::CallbackParameters& callbackParameters);
 
     // ---- the SDK's callbacks
     void AttributionChangedDelegate(const Corvel::Sdk::AttributionRecord& ignored);

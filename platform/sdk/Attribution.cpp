@@ -15,9 +15,9 @@ SharedInstance<Attribution>& SharedSlot() {
     return slot;
 }
 
-std::string ParametersText(const AttributionAdRevenue& record) {
+std::string ParametersText(const CallbackParameters& parameters) {
     std::string text;
-    for (const auto& [key, value] : record.callbackParameters) {
+    for (const auto& [key, value] : parameters) {
         if (!text.empty()) text += "; ";
         text += key + "=" + value;
     }
@@ -56,9 +56,12 @@ void LoggingAttribution::Start(const AttributionConfig& config) {
     EngineLog::Log(std::string("[Attribution] start ") + AttributionEnvironmentName(config.environment));
 }
 void LoggingAttribution::TrackEvent(const std::string& eventToken) { EngineLog::Log("[Attribution] trackEvent " + eventToken); }
+void LoggingAttribution::TrackEvent(const std::string& eventToken, const CallbackParameters& parameters) {
+    EngineLog::Log("[Attribution] trackEvent " + eventToken + " (" + ParametersText(parameters) + ")");
+}
 void LoggingAttribution::TrackAdRevenue(const AttributionAdRevenue& record) {
     EngineLog::Log("[Attribution] trackAdRevenue " + RevenueText(record.revenue) + " " + record.currency + " (" +
-                   ParametersText(record) + ")");
+                   ParametersText(record.callbackParameters) + ")");
 }
 
 RecordingAttribution::RecordingAttribution(std::shared_ptr<Recorder> recorder, std::string service)
@@ -77,12 +80,15 @@ void RecordingAttribution::Start(const AttributionConfig& config) {
 void RecordingAttribution::TrackEvent(const std::string& eventToken) {
     recorder_->Record(service_, "trackEvent", {RecordedValue::Text(eventToken)});
 }
+void RecordingAttribution::TrackEvent(const std::string& eventToken, const CallbackParameters& parameters) {
+    recorder_->Record(service_, "trackEvent", {RecordedValue::Text(eventToken), RecordedValue::Text(ParametersText(parameters))});
+}
 void RecordingAttribution::TrackAdRevenue(const AttributionAdRevenue& record) {
     using RecordedValue::Text;
     recorder_->Record(service_, "trackAdRevenue",
                       {Text(record.source), RevenueText(record.revenue), Text(record.currency),
                        Text(record.adRevenueNetwork), Text(record.adRevenueUnit), Text(record.adRevenuePlacement),
-                       Text(ParametersText(record))});
+                       Text(ParametersText(record.callbackParameters))});
 }
 
 }  // namespace Corvel::Sdk

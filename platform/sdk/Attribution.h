@@ -20,6 +20,8 @@
 
 namespace Corvel::Sdk {
 
+using CallbackParameters = std::vector<std::pair<std::string, std::string>>;
+
 enum class AttributionEnvironment { Sandbox, Production };
 enum class AttributionLogLevel { Verbose, Debug, Info, Warn, Error, Assert, Suppress };
 const char* AttributionEnvironmentName(AttributionEnvironment environment);  // "sandbox", "production"
@@ -52,7 +54,7 @@ struct AttributionAdRevenue {
     std::string adRevenueNetwork;
     std::string adRevenueUnit;
     std::string adRevenuePlacement;
-    std::vector<std::pair<std::string, std::string>> callbackParameters;  // in the order added
+    CallbackParameters callbackParameters;  // in the order added
 };
 
 class Attribution {
@@ -63,6 +65,8 @@ public:
     // What the SDK knows now of the install's attribution; none before it knows anything.
     virtual std::optional<AttributionRecord> GetAttribution() const = 0;
     virtual void TrackEvent(const std::string& eventToken) = 0;
+    // An event with callback parameters (in the order given).
+    virtual void TrackEvent(const std::string& eventToken, const CallbackParameters& parameters) = 0;
     virtual void TrackAdRevenue(const AttributionAdRevenue& record) = 0;
 
     static std::shared_ptr<Attribution> Shared();
@@ -75,11 +79,13 @@ public:
     void Start(const AttributionConfig& config) override;
     std::optional<AttributionRecord> GetAttribution() const override { return std::nullopt; }
     void TrackEvent(const std::string& eventToken) override;
+    void TrackEvent(const std::string& eventToken, const CallbackParameters& parameters) override;
     void TrackAdRevenue(const AttributionAdRevenue& record) override;
 };
 
 // The test fake: "attribution.start("token", "sandbox", "info", <allowSuppress>, <background>,
 // <buffering>, <launchDeeplink>)", "attribution.trackEvent("tok")",
+// "attribution.trackEvent("tok", "k=v; ...")",
 // "attribution.trackAdRevenue("source", 0.5, "USD", "network", "unit", "placement", "k=v; ...")".
 // The test scripts the current attribution and fires the started configuration's callbacks.
 class Recorder;
@@ -91,6 +97,7 @@ public:
     void Start(const AttributionConfig& config) override;
     std::optional<AttributionRecord> GetAttribution() const override { return attribution_; }
     void TrackEvent(const std::string& eventToken) override;
+    void TrackEvent(const std::string& eventToken, const CallbackParameters& parameters) override;
     void TrackAdRevenue(const AttributionAdRevenue& record) override;
 
     // ---- the script
