@@ -97,6 +97,27 @@ void AnalyticCore::Awake() {
     reports.CastError = [](const std::string& logh, const std::string& stackTrace) {
         if (auto* core = Instance()) core->CastError(logh, stackTrace);
     };
+    reports.CastServerConnect = [](const auto& result) {
+        if (auto* core = Instance()) core->CastServerConnect(result);
+    };
+    reports.CastServerLogin = [](const auto& result, const auto& type) {
+        if (auto* core = Instance()) core->CastServerLogin(result, type);
+    };
+    reports.CastServerDisconnect = [] {
+        if (auto* core = Instance()) core->CastServerDisconnect();
+    };
+    reports.CastServerRegister = [](const auto& result) {
+        if (auto* core = Instance()) core->CastServerRegister(result);
+    };
+    reports.CastSocialNetworklogin = [](const auto& name, const auto& result) {
+        if (auto* core = Instance()) core->CastSocialNetworklogin(name, result);
+    };
+    reports.SetUserId = [](const auto& uid) {
+        if (auto* core = Instance()) core->SetUserId(uid);
+    };
+    reports.RefreshFields = [](int level) {
+        if (auto* core = Instance()) core->RefreshFields(level);
+    };
 }
 
 void AnalyticCore::OnEnable() {
