@@ -50,7 +50,7 @@ protected:
 
 TEST_F(ServerSessionTest, TheSessionCarriesOnAfterTheServerStopsAndStartsAgain) {
     CountAttributeReplies();
-    Server& server = *Server::Instance();
+    ::Server& server = *::Server::Instance();  // the game's session glue, not the local server's namespace
     server.StartServer();
     ASSERT_TRUE(WaitForSettledLogin(1));
     EXPECT_TRUE(server.AttrebutesRecieved);
