@@ -10,6 +10,7 @@
 #include "apps/game/CoinCounterView.h"
 #include "apps/game/GameServices.h"
 #include "apps/game/LevelView.h"
+#include "game/app/Currency.h"
 #include "game/level/LevelTuning.h"
 #include "platform/engine/Engine.h"
 #include "platform/runtime/EngineLog.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     GameServices::Add(engine);
     LevelView::Build(engine);
     CoinCounterView::Build(engine);
+    // The wallet reads the stored count at its first frame and shows it on the counter.
+    Currency::Instance();
     AdPlaceholder::Build(engine);
     const bool window = !options.screenshotFolder;
     const int code = front.Run();
