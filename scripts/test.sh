@@ -14,6 +14,8 @@ jobs=${CORVEL_JOBS:-$(nproc)}
 # (the WebSocket code is template-heavy), and the tests are bound by I/O, not by CPU. The debug
 # sections are compressed (-gz): the builds take a third of the disk.
 build_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1 -gz")
+# Where ccache is installed, builds in several checkouts of the tree share their objects.
+command -v ccache >/dev/null && build_flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 cmake -S . -B build/asan "${build_flags[@]}" -DCORVEL_SANITIZE=address >/dev/null
 cmake --build build/asan -j "$jobs"
