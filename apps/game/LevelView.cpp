@@ -246,6 +246,7 @@ LevelView LevelView::Build(Engine& engine) {
     view.session = session.controller;
     view.loader = session.loader;
     view.marks = session.marks;
+    view.tutorial = session.tutorial;
     Ref<LevelLoader> loader = session.loader;
     Ref<GameObject> startScreen = &start;
     view.playButton->onClick.AddListener([loader, startScreen] {
@@ -284,6 +285,7 @@ LevelView LevelView::Build(Engine& engine) {
     checker.missTemplate = UiArt::Burst("MissEffect", {1, 0.3f, 0.25f, 1}, 12, 140);
     checkerObject.SetActive(true);
     view.checker = &checker;
+    view.tutorial->differenceChecker = &checker;
     for (auto* picture : view.pictures) {
         Ref<DifferenceChecker> target = &checker;
         picture->GetComponent<TapGesture>()->onTap.AddListener([target](const TapInfo& tap) {

@@ -38,7 +38,8 @@ struct LevelView {
     DifferenceChecker* checker = nullptr;
     LevelController* session = nullptr;
     LevelLoader* loader = nullptr;
-    LevelViewMarks* marks = nullptr;
+    MarksController* marks = nullptr;
+    TutorialLogic* tutorial = nullptr;
     Corvel::Button* playButton = nullptr;
     Corvel::Button* hintButton = nullptr;
     Corvel::Text* title = nullptr;

@@ -29,6 +29,7 @@ protected:
     void SetUp() override {
         EngineLog::SetEcho(false);
         LevelTuning::SetSource([](std::string_view key, bool d) { return key == "picture_zoom" ? true : d; });
+        world.prefs().SetInt("tutorial", 1);  // past the first level's tutorial
         std::string error;
         front = OpenHeadless(world.engine(), kWidth, kHeight, error);
         ASSERT_NE(front, nullptr) << error;

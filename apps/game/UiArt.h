@@ -24,6 +24,10 @@ Corvel::SpritePtr ClockIcon(int size);
 // A coin of `size` pixels: a gold disc with a darker rim and an inner ring, its edge anti-aliased.
 Corvel::SpritePtr Coin(int size);
 
+// The win popup's medal, `size` pixels square, in its own colours (shown with a white image colour):
+// a gold disc with a darker rim and a pale five-pointed star in the middle.
+Corvel::SpritePtr Medal(int size);
+
 // A white "play" triangle pointing right inside a `size` pixel square, on transparent ground;
 // tinted by the image colour.
 Corvel::SpritePtr PlayGlyph(int size);
