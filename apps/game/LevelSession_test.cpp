@@ -101,8 +101,8 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Shown("TimeoutPopup") != nullptr; }, 400)) << "no time-out";
     }
     // The share of zone k's outline on picture p drawn where its line runs: of the midpoints of the
-    // outline's segments, those with outline colour around them (at 100 % zoom).
-    double OutlineShare(const RgbaImage& image, int k, int p) {
+    // outline's segments, those with outline colour around them (at `zoom` about the view's centre).
+    double OutlineShare(const RgbaImage& image, int k, int p, float zoom = 1) {
         auto* mark = view.marks->marks.at(static_cast<std::size_t>(2 * k + p)).Get();
         if (!mark) return 0;
         const auto& points = mark->GetComponent<LineRenderer>()->Positions();
@@ -110,8 +110,8 @@ protected:
         int drawn = 0;
         for (std::size_t i = 0; i < points.size(); ++i) {
             const Vector2 a = points[i], b = points[(i + 1) % points.size()];
-            const int x = static_cast<int>(std::lround(kCentreX + (a.x + b.x) / 2 * kUnit));
-            const int y = static_cast<int>(std::lround(kPictureY[p] - (a.y + b.y) / 2 * kUnit));
+            const int x = static_cast<int>(std::lround(kCentreX + (a.x + b.x) / 2 * kUnit * zoom));
+            const int y = static_cast<int>(std::lround(kPictureY[p] - (a.y + b.y) / 2 * kUnit * zoom));
             drawn += ShareNear(image, x - 2, y - 2, 5, 5, kOutlinePx, 60) > 0.2 ? 1 : 0;
         }
         return static_cast<double>(drawn) / static_cast<double>(points.size());
@@ -192,6 +192,9 @@ TEST_F(LevelSessionScenario, TheFirstLevelPlayedToItsWinAndOnToTheNextLevel) {
     const Vector2 z4 = Zone(4);
     Tap(0, z4.x, z4.y, 2);
     EXPECT_EQ(session.FoundDiffCount(), 3);
+    // Its outline is filmed with the pictures: drawn zoomed on both.
+    const auto zoomed = Shot("zoomed-found");
+    for (int p : {0, 1}) EXPECT_GT(OutlineShare(zoomed, 4, p, 2), 0.8) << p;
     front->Input().Wheel({kCentreX, kPictureY[0]}, -20);
     ASSERT_TRUE(RunUntil([&] {
         front->Step(1.0 / 60);
