@@ -303,6 +303,10 @@ TEST_P(TutorialScenario, TheFirstLevelTeachesTheGameThenPlaysOnToItsWin) {
     EXPECT_FLOAT_EQ(session.timeRemaining, time) << "the countdown stands";
     TapZone(1, 0);
     EXPECT_FALSE(view.tutorial->InTap());
+    GameObject* effect = view.pictures[1]->gameObject().Find("FoundEffect");
+    ASSERT_NE(effect, nullptr) << "the found effect shows on the tapped picture";
+    EXPECT_NEAR(effect->transform().localPosition.x, z0.x - 400, 0.5);
+    EXPECT_NEAR(effect->transform().localPosition.y, 250 - z0.y, 0.5);
     EXPECT_EQ(session.FoundDiffCount(), 1);
     EXPECT_TRUE(session.levelData->shapes[0].hasFinded);
     EXPECT_TRUE(view.marks->marks[0]->IsClicked());

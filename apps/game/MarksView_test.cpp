@@ -50,7 +50,6 @@ protected:
         marks->buttonPos = &button;
         marks->markTemplate = UiArt::MarkOutline(kOutline, 6, kSparkle);
         marks->particle = UiArt::HintParticle(kFlight);
-        marks->levelLoader.Set(view.session);
         marksObject.SetActive(true);
         marks->OnLevelLoaded();
         Frames(2);

@@ -1,7 +1,7 @@
 #pragma once
 // The level view's art, drawn in code: rounded panels for sliced images (their corners as the
-// sprite border), the bursts of the find and miss effects, the outlines of found differences and
-// the hint's flying particle.
+// sprite border), the bursts of the find and miss effects, the outlines of found differences, the
+// hint's flying particle, the tutorial's steps and the win popup's medal.
 
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/ui/Sprite.h"
