@@ -41,18 +41,24 @@ PopupTemplate Template() {
         ViewParts::Label("Title", panel, "Winner chest", {0, 460}, {800, 100}, 64, kDark);
         auto& chest = p.gameObject().AddComponent<WinnerChestPopup>();
 
+        // Each panel carries its own buttons: a locked chest only closes.
         auto& locked = ViewParts::Element("Locked", panel, {0.5f, 0.5f}, {0, 100}, {800, 600});
-        Picture("Chest", locked, {0, 60}, {440, 440}, RewardArt::Chest(256, false));
+        Picture("Chest", locked, {0, 40}, {400, 400}, RewardArt::Chest(256, false));
         ViewParts::Label("Hint", locked, "Win more levels to open it", {0, -230}, {800, 80}, 44, kDark);
+        auto& close = CaptionButton("Close", locked, "Close", {0, -500}, {340, 130}, kGrey);
         chest.panelLocked = &locked;
 
         auto& ready = ViewParts::Element("Ready", panel, {0.5f, 0.5f}, {0, 100}, {800, 600});
-        Picture("Chest", ready, {0, 60}, {440, 440}, RewardArt::Chest(256, true));
+        Picture("Chest", ready, {0, 40}, {400, 400}, RewardArt::Chest(256, true));
         Picture("RewardCoin", ready, {-70, -230}, {90, 90}, UiArt::Coin(64));
         chest.rewardCoinsText = &ViewParts::Label("Reward", ready, "0", {50, -230}, {200, 90}, 64, kDark);
+        auto& twice = CaptionButton("Double", ready, "x2", {-200, -500}, {340, 130}, kBlue);
+        Badge(twice.gameObject(), "AD", {150, 45}, kGold);
+        chest.buttonDouble = &twice;
+        auto& collect = CaptionButton("Collect", ready, "Collect", {200, -500}, {340, 130}, kGreen);
         chest.panelReady = &ready;
 
-        auto& coins = ViewParts::Element("UserCoins", panel, {0.5f, 0.5f}, {0, 370}, {400, 80});
+        auto& coins = ViewParts::Element("UserCoins", panel, {0.5f, 0.5f}, {0, 380}, {400, 80});
         Picture("Coin", coins, {-70, 0}, {70, 70}, UiArt::Coin(64));
         chest.userCoinsText = &ViewParts::Label("Wallet", coins, "0", {40, 0}, {200, 80}, 52, kDark);
         chest.panelUserCoins = &coins;
@@ -67,14 +73,11 @@ PopupTemplate Template() {
         burst.startLifetime = 0.8f;
         chest.rewardCoinsParticles = &particles;
 
-        auto& twice = CaptionButton("Double", panel, "x2", {-200, -400}, {340, 130}, kBlue);
-        Badge(twice.gameObject(), "AD", {150, 45}, kGold);
-        chest.buttonDouble = &twice;
-        auto& collect = CaptionButton("Collect", panel, "Collect", {200, -400}, {340, 130}, kGreen);
         Ref<WinnerChestPopup> self(chest);
-        collect.onClick.AddListener([self] {
-            if (auto* c = self.Get()) c->OnButtonCloseClick();
-        });
+        for (auto* button : {&close, &collect})
+            button->onClick.AddListener([self] {
+                if (auto* c = self.Get()) c->OnButtonCloseClick();
+            });
     });
 }
 
@@ -99,7 +102,7 @@ WinnerChestProgressController& AddProgressWidget(GameObject& parent, Vector2 pos
     fillImage.raycastTarget = false;
     slider.fillRect = &fillRect;
     widget.winnerChestProgressBar = &slider;
-    widget.winnerChestProgressText = &ViewParts::Label("Keys", track.gameObject(), "0/0", {0, 0}, {460, 56}, 40, kLight);
+    widget.winnerChestProgressText = &ViewParts::Label("Keys", track.gameObject(), "0/0", {0, 0}, {460, 56}, 40, kDark);
     return widget;
 }
 

@@ -59,6 +59,7 @@ DailyButton& DayCell(GameObject& panel, int day, Vector2 at) {
     auto& progress = track.gameObject().AddComponent<ProgressIndicator>();
     progress.fill = &fill;
     progress.SetValue(0);
+    dayButton.progressor = &progress;
     dayButton.coinParticles = &CoinBurst(cell);
     return dayButton;
 }

@@ -146,7 +146,7 @@ TEST_F(DailyTest, AGameKeptOpenAcrossMidnightGetsTheNextDayFromThePollOnce) {
     EXPECT_EQ(daily.CurrentDay(), 1);
     EXPECT_TRUE(daily.DailyAvailable());
     // Seen on the new day: a restart later that day is not another new day.
-    EXPECT_EQ(world.prefs().GetString(DailyController::DAILY_DAY_KEY), DailyController::FormatUtc(world.engine().UtcNow()));
+    EXPECT_EQ(world.prefs().GetString(DailyController::DAILY_DAY_KEY), "2027-01-05T22:00:00Z");
     daily.OnGetReward();
     world.SetFrameStep(Seconds(60));
     world.Advance(Seconds(hours(26)));  // past the second midnight: the poll has ended

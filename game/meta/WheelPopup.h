@@ -8,7 +8,8 @@
 // The counters are the player's saved values (UserData): a spin counter outside the script reads
 // as 0, a negative ad-spin count counts as none used, and a window stamp later than the clock
 // (a clock put back, or a bad saved value) ends the window, so none of them can lock the wheel.
-// A popup closed mid-spin still pays the spin's prize. The four tunable statics are replaced by remote values (see RewardsWiring).
+// A popup closed mid-spin still pays the spin's prize. The four tunable statics are replaced
+// by remote values (see RewardsWiring).
 // Main thread only.
 
 #include "platform/engine/Component.h"

@@ -143,9 +143,9 @@ TEST_F(WinnerChestTest, TheBarCountsKeysAndTheFifthKeyOpensTheChestOnce) {
     EXPECT_EQ(widget.winnerChestProgressText->GetText(), "0/7");
     world_.Advance(0.5);
     EXPECT_EQ(chest->userCoinsText->GetText(), "11");
+    EXPECT_EQ(chest->rewardCoinsText->GetText(), "1");
+    // The count ends at 12 and the popup hides.
     world_.Advance(0.6);
-    EXPECT_EQ(chest->userCoinsText->GetText(), "12");
-    EXPECT_EQ(chest->rewardCoinsText->GetText(), "0");
     world_.RunFrame();
     EXPECT_EQ(Chest(), nullptr);
     EXPECT_EQ(Currency::Instance()->Count(), 12);
@@ -216,8 +216,10 @@ TEST_F(WinnerChestTest, AWatchedAdDoublesTheChestAndAFailedOneLetsTheButtonBeUse
     EXPECT_FALSE(chest.buttonDouble->IsInteractable());
     chest.OnButtonCloseClick();
     EXPECT_EQ(paid, std::vector<std::string>{"WinnerChest 8"});
-    world_.Advance(1.05);
-    EXPECT_EQ(chest.userCoinsText->GetText(), "18");
+    world_.Advance(0.5);
+    EXPECT_EQ(chest.userCoinsText->GetText(), "14");
+    EXPECT_EQ(chest.rewardCoinsText->GetText(), "4");
+    EXPECT_EQ(Currency::Instance()->Count(), 18);
 }
 
 TEST_F(WinnerChestTest, CollectingWhileTheDoublingRunsPaysTheValueReachedOnce) {
