@@ -16,6 +16,9 @@ namespace {
 
 Corvel::Preferences& Prefs() { return *Corvel::Preferences::Current(); }
 
+// Hours from 0001-01-01 to 1970-01-01 (719162 days).
+constexpr double YEAR_ONE_TO_1970_HOURS = 719162.0 * 24;
+
 }  // namespace
 
 DailyController::ZoneOffset& DailyController::LocalOffset() {
@@ -97,9 +100,10 @@ void DailyController::Start() {
 void DailyController::CheckDate() {
     const TimePoint now = Now();
     if (!_prevTime) {
-        // Never seen: the earliest date, so more than a day ago.
-        EngineLog::Error("Hours = " + Corvel::InvariantNumber::FormatDouble(
-                                          duration<double, std::ratio<3600>>(now.time_since_epoch()).count()));
+        // Never seen: the earliest date (1 January of year 1), so more than a day ago.
+        const double sinceYearOne = duration<double, std::ratio<3600>>(now - sys_days(year(1970) / 1 / 1)).count() +
+                                    YEAR_ONE_TO_1970_HOURS;
+        EngineLog::Error("Hours = " + Corvel::InvariantNumber::FormatDouble(sinceYearOne));
         ThrowOnFirstDay();
         return;
     }

@@ -254,4 +254,21 @@ TEST_F(WheelTest, ExactlyThePriceIsEnoughAndAWheelClosedMidSpinStillPaysItsPrize
     EXPECT_EQ(EventController::ListenerCount(EventMessage::OnCurrencyCountChanged), 0u);
 }
 
+TEST_F(WheelTest, ARemotePriceOfFiveIsShownAndNeedsFiveCoins) {
+    WheelPopup::SPIN_PRICE = 5;  // as the remote "wheel_price" sets it
+    Currency::Instance()->Set(4);
+    auto& wheel = Open();
+    EXPECT_EQ(wheel.SpinPriceText->GetText(), "5");
+    EXPECT_FALSE(wheel.CommonSpinButton->IsInteractable());
+    wheel.OnCommonSpinButtonPressed();
+    EXPECT_FALSE(wheel.mSpinning);
+    EXPECT_EQ(static_cast<int>(Data().wheelSpinsCount()), 0);
+    Currency::Instance()->Set(5);
+    wheel.RefreshButtons();
+    ASSERT_TRUE(wheel.CommonSpinButton->IsInteractable());
+    wheel.CommonSpinButton->Press();
+    EXPECT_TRUE(wheel.mSpinning);
+    EXPECT_EQ(Currency::Instance()->Count(), 0);
+}
+
 }  // namespace
