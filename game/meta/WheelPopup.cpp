@@ -86,8 +86,7 @@ void WheelPopup::OnDestroy() {
     }
     mWaitForAdIsLoadedCoroutine.Stop();
     mWaitForAdIsLoadedCoroutine = {};
-    EventController::RemoveListener(EventMessage::RewardedAdRewardReceived,
-                                    EventListener<std::string>::Bind<&WheelPopup::OnRewardReceived>(*this));
+    StopWaitingForAd();
     EventController::RemoveListener(EventMessage::OnCurrencyCountChanged,
                                     EventListener<int>::Bind<&WheelPopup::OnCurrencyCountChanged>(*this));
 }
@@ -135,17 +134,31 @@ void WheelPopup::OnCommonSpinButtonPressed() {
 void WheelPopup::OnAdSpinButtonPressed() {
     if (mSpinning || !AdReady()) return;
     if (static_cast<int>(Data().wheelAdSpinsCount()) >= AD_SPINS_COUNT) return;
-    // One ad at a time; the reward or the next refresh turns it back on.
+    // One ad at a time: an ad that ends without its reward turns the button back on.
     if (auto* button = AdSpinButton.Get()) button->SetInteractable(false);
     EventController::AddListener(EventMessage::RewardedAdRewardReceived,
                                  EventListener<std::string>::Bind<&WheelPopup::OnRewardReceived>(*this), false);
+    EventController::AddListener(EventMessage::RewardedAdResult,
+                                 EventListener<std::string, bool>::Bind<&WheelPopup::OnAdResult>(*this), false);
     if (auto* ad = RewardedAd::Instance()) ad->ShowAd(RewardedAd::REWARD_WHEEL_SPIN);
+}
+
+void WheelPopup::StopWaitingForAd() {
+    EventController::RemoveListener(EventMessage::RewardedAdRewardReceived,
+                                    EventListener<std::string>::Bind<&WheelPopup::OnRewardReceived>(*this));
+    EventController::RemoveListener(EventMessage::RewardedAdResult,
+                                    EventListener<std::string, bool>::Bind<&WheelPopup::OnAdResult>(*this));
+}
+
+void WheelPopup::OnAdResult(std::string tag, bool rewarded) {
+    if (tag != RewardedAd::REWARD_WHEEL_SPIN || rewarded) return;
+    StopWaitingForAd();
+    RefreshButtons();
 }
 
 void WheelPopup::OnRewardReceived(std::string tag) {
     if (tag != RewardedAd::REWARD_WHEEL_SPIN) return;
-    EventController::RemoveListener(EventMessage::RewardedAdRewardReceived,
-                                    EventListener<std::string>::Bind<&WheelPopup::OnRewardReceived>(*this));
+    StopWaitingForAd();
     auto& data = Data();
     const int used = std::max(0, static_cast<int>(data.wheelAdSpinsCount())) + 1;
     data.wheelAdSpinsCount().SetValue(used);

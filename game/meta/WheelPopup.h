@@ -73,6 +73,7 @@ public:
     void OnCommonSpinButtonPressed();
     void OnAdSpinButtonPressed();
     void OnRewardReceived(std::string tag);
+    void OnAdResult(std::string tag, bool rewarded);
     void OnCurrencyCountChanged(int count);
     void Spin();
     void OnWheelStopped();
@@ -86,6 +87,7 @@ private:
     Corvel::Routine WaitForAdIsLoaded();
     Corvel::Routine RefreshLater();
     static bool AdReady();
+    void StopWaitingForAd();
 
     static inline bool isActive_ = false;
     Corvel::RoutineHandle mWaitForAdIsLoadedCoroutine;  // the running ad wait, or none

@@ -196,9 +196,11 @@ TEST_F(WheelTest, FiveAdSpinsCloseTheWindowUntilFourHoursAfterTheFirst) {
         if (auto* offer = PopupManager::Of(world_.engine()).Find("OfferPopup")) offer->Hide(false);
     }
     EXPECT_FALSE(wheel.AdSpinButton->gameObject().ActiveSelf());
+    EXPECT_EQ(EventController::ListenerCount(EventMessage::RewardedAdRewardReceived), 0u);
     world_.clock().SetUtc(world_.engine().UtcNow() + std::chrono::seconds(WheelPopup::AD_SPIN_COOLDOWN - 60));
     wheel.RefreshButtons();
     EXPECT_FALSE(wheel.AdSpinButton->gameObject().ActiveSelf());
+    EXPECT_EQ(EventController::ListenerCount(EventMessage::RewardedAdRewardReceived), 0u);
     world_.clock().SetUtc(world_.engine().UtcNow() + std::chrono::seconds(60));
     wheel.RefreshButtons();
     EXPECT_TRUE(wheel.AdSpinButton->gameObject().ActiveSelf());
@@ -269,6 +271,21 @@ TEST_F(WheelTest, ARemotePriceOfFiveIsShownAndNeedsFiveCoins) {
     wheel.CommonSpinButton->Press();
     EXPECT_TRUE(wheel.mSpinning);
     EXPECT_EQ(Currency::Instance()->Count(), 0);
+}
+
+TEST_F(WheelTest, AnAdSpinWhoseAdEndsWithoutItsRewardLeavesTheButtonUsable) {
+    ads_->SetReady(Sdk::AdFormat::Rewarded, true);
+    auto& wheel = Open();
+    wheel.AdSpinButton->Press();
+    EXPECT_FALSE(wheel.AdSpinButton->IsInteractable());
+    ads_->FireDisplayed(Sdk::AdFormat::Rewarded, rewarded->RewardedAdUnitId);
+    ads_->FireHidden(Sdk::AdFormat::Rewarded, rewarded->RewardedAdUnitId);  // closed early
+    ads_->SetReady(Sdk::AdFormat::Rewarded, true);
+    world_.Advance(0.6);
+    EXPECT_FALSE(wheel.mSpinning);
+    EXPECT_TRUE(wheel.AdSpinButton->IsInteractable());
+    EXPECT_EQ(static_cast<int>(Data().wheelAdSpinsCount()), 0);
+    EXPECT_EQ(EventController::ListenerCount(EventMessage::RewardedAdRewardReceived), 0u);
 }
 
 }  // namespace
