@@ -76,16 +76,8 @@ void UserData::Init() {
 }
 
 void UserData::Refresh() {
-    // Keys belong to one chest: those the side with fewer opened chests holds are of a chest the
-    // other side has paid already (a lost "attr.set" must not fill it again).
-    const int localChests = Preferences::Current()->GetInt(CHEST_WIN_COUNT, 0);
-    const int serverChests = ServerChestCounter(CHEST_WIN_COUNT);
-    const int localKeys = Preferences::Current()->GetInt(CHEST_WIN_KEYS_COUNT, 0);
-    const int serverKeys = ServerChestCounter(CHEST_WIN_KEYS_COUNT);
-    chestWinCount(std::max(localChests, serverChests));
-    chestWinKeysCount(localChests > serverChests   ? localKeys
-                      : serverChests > localChests ? serverKeys
-                                                   : std::max(localKeys, serverKeys));
+    chestWinCount(GetIntValue(CHEST_WIN_COUNT, ServerChestCounter(CHEST_WIN_COUNT)));
+    chestWinKeysCount(GetIntValue(CHEST_WIN_KEYS_COUNT, ServerChestCounter(CHEST_WIN_KEYS_COUNT)));
     Init();
     wheelSpinsCount_->RefreshValue();
     wheelAdSpinsCount_->RefreshValue();

@@ -169,33 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ChestCase{"Equal", 4, 4, 4, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Keys count towards one chest: the keys of the side that has opened fewer chests are spent.
-TEST_F(UserDataTest, KeysOfAChestTheOtherSideHasOpenedAreNotRevived) {
-    struct Case {
-        const char* label;
-        int storedChests, storedKeys, serverChests, serverKeys;
-        int chests, keys;
-    };
-    const Case cases[] = {
-        {"the award's attr.set was lost", 3, 0, 2, 5, 3, 0},
-        {"opened on another device", 2, 4, 3, 1, 3, 1},
-        {"same chest", 2, 1, 2, 4, 2, 4},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        world.prefs().SetInt("chestWinCount", c.storedChests);
-        world.prefs().SetInt("chestWinKeysCount", c.storedKeys);
-        StartApi();
-        Arrive({{"chestWinCount", c.serverChests}, {"chestWinKeysCount", c.serverKeys}});
-        UserData& data = *UserData::Instance();
-        data.Refresh();
-        EXPECT_EQ(data.chestWinCount(), c.chests);
-        EXPECT_EQ(data.chestWinKeysCount(), c.keys);
-        EXPECT_EQ(world.prefs().GetInt("chestWinKeysCount"), c.keys);
-        EXPECT_EQ(Attributes().chestWinKeysCount(), c.keys);
-    }
-}
-
 TEST_F(UserDataTest, ChestCounterChangesAreSentOnceTheAttributesAreIn) {
     StartApi();
     UserData& data = *UserData::Instance();

@@ -3,6 +3,7 @@
 #include "backend/api/UserData.h"
 #include "game/app/Currency.h"
 #include "game/app/EventController.h"
+#include "game/meta/WinnerChestController.h"
 #include "game/services/RewardedAd.h"
 #include "game/services/TimestampUtil.h"
 #include "platform/engine/Engine.h"
@@ -64,7 +65,8 @@ void WheelPopup::Awake() {
 }
 
 void WheelPopup::Start() {
-    Data().Refresh();
+    // The player's values, chest keys included (kept spent where an award was not heard).
+    WinnerChestController::RefreshCounters();
     if (auto* text = UserCoinsText.Get()) text->SetText(std::to_string(Coins()));
     if (auto* text = SpinPriceText.Get()) text->SetText(std::to_string(SPIN_PRICE));
     const int r = engine().Random().Range(0, SECTORS_COUNT);

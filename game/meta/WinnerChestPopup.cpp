@@ -124,6 +124,7 @@ void WinnerChestPopup::Award() {
     auto* data = UserData::Instance();
     data->chestWinKeysCount(0);
     data->chestWinCount(std::max(0, data->chestWinCount()) + 1);
+    WinnerChestController::NoteAward(data->chestWinCount());
     if (auto* wallet = Currency::Instance()) wallet->Add(startReward, CURRENCY_LOCATION);
     EventController::Invoke(EventMessage::WinChestAwarded);
 }

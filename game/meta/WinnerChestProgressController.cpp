@@ -45,7 +45,7 @@ bool WinnerChestProgressController::Refresh() {
     if (!enabled) return false;
 
     auto* data = UserData::Instance();
-    data->Refresh();
+    WinnerChestController::RefreshCounters();
     const int keys = std::max(0, data->chestWinKeysCount());
     const int need = WinnerChestController::GetCurrentChestKeys();
     if (auto* slider = winnerChestProgressBar.Get()) {

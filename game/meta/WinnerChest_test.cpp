@@ -4,7 +4,11 @@
 #include "game/meta/WinnerChestPopup.h"
 #include "game/meta/WinnerChestProgressController.h"
 
+#include "backend/api/BrivoApi.h"
 #include "backend/api/UserData.h"
+#include "backend/api/testing/ApiTestSupport.h"
+#include "backend/record/BrivoObject.h"
+#include "backend/session/BrivoCommunicator.h"
 #include "game/app/Currency.h"
 #include "game/services/RewardedAd.h"
 #include "game/services/testing/AdTestSupport.h"
@@ -239,6 +243,53 @@ TEST_F(WinnerChestTest, CollectingWhileTheDoublingRunsPaysTheValueReachedOnce) {
     world_.Advance(1.0);
     EXPECT_EQ(paid, std::vector<std::string>{"WinnerChest " + std::to_string(reached)});
     EXPECT_EQ(Currency::Instance()->Count(), 10 + reached);
+}
+
+// The award's "attr.set" is lost: a later fetch brings back the server's keys of the chest just
+// paid. They are spent, so the chest is not full again; once the server has the award its keys
+// count as usual.
+TEST_F(WinnerChestTest, AnAwardTheServerDidNotHearDoesNotFillThePaidChestAgain) {
+    Brivo::Testing::RecordingSender sender;
+    Brivo::BrivoApi::Initialize();
+    auto arrive = [&sender](int chests, int keys) {
+        ASSERT_TRUE(Brivo::BrivoApi::UserAttr()->GetAll(nullptr));
+        auto list = std::make_shared<BrivoList>();
+        list->push_back(BrivoObject::Create({{"key", "chestWinCount"}, {"val", BrivoValue(chests)}}));
+        list->push_back(BrivoObject::Create({{"key", "chestWinKeysCount"}, {"val", BrivoValue(keys)}}));
+        sender.Last().Answer("ok", BrivoObject::Create({{"data", list}}));
+    };
+    auto keySets = [&sender] {
+        std::vector<int> out;
+        for (const auto& r : sender.sent)
+            if (r.type == "attr.set" && r.data->SafeGetString("key") == "chestWinKeysCount")
+                if (const auto* v = r.data->Find("val")->Get<std::int32_t>()) out.push_back(*v);
+        return out;
+    };
+    arrive(5, 30);  // the last chest of the table, full
+    auto& widget = Widget(true);
+    world_.RunFrame();
+    auto* chest = Chest();
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->rewardCoinsText->GetText(), "5");
+    chest->OnButtonCloseClick();
+    world_.Advance(1.2);
+    ASSERT_EQ(Chest(), nullptr);
+    EXPECT_EQ(keySets(), std::vector<int>{0});
+
+    arrive(5, 30);  // reconnected: the award's sets never reached the server
+    EXPECT_FALSE(widget.Refresh());
+    world_.RunFrame();
+    EXPECT_EQ(Chest(), nullptr);
+    EXPECT_EQ(widget.winnerChestProgressText->GetText(), "0/30");
+    EXPECT_EQ(Data().chestWinCount(), 6);
+    EXPECT_EQ(keySets(), (std::vector<int>{0, 0}));  // sent again
+    EXPECT_EQ(paid, std::vector<std::string>{"WinnerChest 5"});
+
+    arrive(6, 2);  // the server has the award and two keys from another device
+    widget.Refresh();
+    EXPECT_EQ(widget.winnerChestProgressText->GetText(), "2/30");
+    Brivo::BrivoApi::Dispose();
+    Brivo::BrivoCommunicator::DestroyInstance();
 }
 
 }  // namespace
