@@ -28,10 +28,10 @@ LocalizableText& Localized(Text& label, const char* key) {
 
 // A switch: a grey track whose green fill and knob (the check graphic) show while it is on.
 Toggle& Switch(const char* name, GameObject& parent, Vector2 position) {
-    auto& track = ViewParts::Panel(name, parent, position, {180, 90}, kGrey, 44);
+    auto& track = ViewParts::Panel(name, parent, position, {180, 90}, kGrey, 30);
     track.raycastTarget = true;
-    auto& on = ViewParts::Panel("On", track.gameObject(), {0, 0}, {180, 90}, kGreen, 44);
-    ViewParts::Panel("Knob", on.gameObject(), {45, 0}, {74, 74}, kLight, 36);
+    auto& on = ViewParts::Panel("On", track.gameObject(), {0, 0}, {180, 90}, kGreen, 30);
+    ViewParts::Panel("Knob", on.gameObject(), {45, 0}, {74, 74}, kLight, 30);
     auto& toggle = track.gameObject().AddComponent<Toggle>();
     toggle.targetGraphic = &track;
     toggle.graphic = &on;

@@ -64,6 +64,7 @@ MenuView MenuView::Build(Engine& engine, const LevelView& level) {
     levelText.textfield = caption;
     levelText.value = LevelLoader::START_BUTTON_TEXT_KEY;
     level.loader->startLevelBtText = &levelText;
+    level.loader->SetlevelText();
     level.playButton->SetInteractable(false);
 
     auto& lines = ViewParts::Element("IconLines", start, {0.5f, 0.5f}, {0, -330}, {900, 260});
