@@ -7,6 +7,8 @@
 #include "game/app/MenuLogic.h"
 #include "game/app/Network.h"
 #include "game/app/EventController.h"
+#include "game/level/LevelController.h"
+#include "game/level/LevelLoader.h"
 #include "platform/engine/World.h"
 #include "platform/runtime/Dispatcher.h"
 #include "platform/runtime/testing/WaitUntil.h"
@@ -77,6 +79,19 @@ protected:
         const auto texts = Texts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
+    // The newest active button of that name; pressed as a finger would.
+    bool Press(const std::string& name) {
+        Button* found = nullptr;
+        for (auto* b : world.engine().FindAllOfType<Button>())
+            if (b->gameObject().Name() == name && b->gameObject().ActiveInHierarchy()) found = b;
+        return found && found->Press();
+    }
+    bool Playing() {
+        for (auto* p : world.engine().FindAllOfType<Popup>(true))
+            if (p->TemplateName() == "ShutterPopup" && p->IsVisible()) return false;
+        auto* level = world.engine().FindFirstOfType<LevelController>();
+        return level && level->InLevel();
+    }
     template <class T>
     T* Find(const char* name) {
         auto* o = world.engine().Find(name);
@@ -131,9 +146,11 @@ TEST_F(GameScenesTest, TheMenuShowsThePlayersLevelTheGearAndTheSettings) {
     auto settings = Shot("settings");
     EXPECT_TRUE(Drawn("Settings"));
     EXPECT_TRUE(Drawn("Vibration"));
-    EXPECT_GT(ShareNear(settings, 346, 336, 8, 16, kGreen), 0.9) << "the vibration switch, on by default";
+    EXPECT_GT(ShareNear(settings, 346, 321, 8, 16, kGreen), 0.9) << "the vibration switch, on by default";
     EXPECT_TRUE(Drawn("Close"));
     EXPECT_FALSE(Drawn("Play")) << "no play-on button in the menu";
+    ASSERT_TRUE(Press("Terms"));
+    EXPECT_EQ(world.device().OpenedUrls(), std::vector<std::string>{LevelController::DEFAULT_TERMS_URL});
     EXPECT_GT(ShareNear(settings, 70, 620, 40, 40, kPanel), 0.9) << "the panel";
     EXPECT_LT(ShareNear(settings, 10, 900, 20, 20, kBackground, 12), 0.1) << "the screen behind is dimmed";
 }
@@ -164,6 +181,46 @@ TEST_F(GameScenesTest, AProgressQuestionWaitingIsAskedInTheMenuAndTheChoiceShows
     Shot("question-answered");
     EXPECT_TRUE(Drawn("Level 8")) << "the start button shows the kept level";
     EXPECT_FALSE(Drawn("Choose your progress"));
+}
+
+TEST_F(GameScenesTest, ThePauseMenuOfALevelPlaysOnOrLeavesForTheMenuAfterAQuestion) {
+    world.prefs().SetInt("currentLevel", 1);  // level 2, built in
+    world.prefs().SetInt("trueCurrentLevel", 1);
+    world.prefs().SetInt("tutorial", 1);
+    world.prefs().SetInt("policy", 1);  // the terms were accepted earlier
+    Fetch();
+    GameScenes::Build(world.engine());
+    RunToMainScene();
+    ASSERT_TRUE(Press("Play"));
+    ASSERT_TRUE(world.RunUntil([&] { return Playing(); }, 20)) << "no level started";
+    auto* level = world.engine().FindFirstOfType<LevelController>();
+
+    ASSERT_TRUE(Press("Pause"));
+    Frames(30);
+    auto pause = Shot("pause");
+    EXPECT_FALSE(level->InLevel()) << "the countdown stops under the pause menu";
+    EXPECT_TRUE(Drawn("Pause"));
+    EXPECT_TRUE(Drawn("Play"));
+    EXPECT_TRUE(Drawn("Leave level"));
+    EXPECT_GT(ShareNear(pause, 70, 620, 40, 40, kPanel), 0.9);
+    ASSERT_TRUE(Press("Play"));
+    Frames(30);
+    EXPECT_TRUE(level->InLevel()) << "play on";
+
+    ASSERT_TRUE(Press("Pause"));
+    Frames(30);
+    ASSERT_TRUE(Press("Leave"));
+    Frames(30);
+    Shot("exit-question");
+    EXPECT_TRUE(Drawn("Leave the level?"));
+    EXPECT_FALSE(level->InLevel()) << "still stopped while the question is asked";
+    ASSERT_TRUE(Press("Leave"));
+    ASSERT_TRUE(world.RunUntil([&] { return world.engine().FindFirstOfType<LevelLoader>()->InMenu; }, 20));
+    Frames(60);
+    auto menu = Shot("back-in-menu");
+    EXPECT_FALSE(level->InLevel());
+    EXPECT_TRUE(Drawn("Level 2"));
+    EXPECT_GT(ShareNear(menu, 150, 495, 40, 15, kGreen), 0.9) << "the start button again";
 }
 
 }  // namespace

@@ -51,13 +51,13 @@ PopupTemplate Settings(bool (*inLevel)()) {
         p.hideEndEvent = SETTINGS_HIDDEN_EVENT;
         p.destroyOnHide = true;
         auto& panel = Panel(p, 1060);
-        auto& title = ViewParts::Label("Title", panel, "", {0, 420}, {kWidth - 60, 140}, 64, kDark);
+        auto& title = ViewParts::Label("Title", panel, "", {0, 430}, {kWidth - 60, 140}, 64, kDark);
         title.fontStyle = FontStyle::Bold;
         Localized(title, "OPTIONS_WINDOW_TITLE");
         // Sound switches the game does not have: inactive, only holding their places.
         for (const char* name : {"Sound", "Music"}) Switch(name, panel, {0, 0}).gameObject().SetActive(false);
-        ViewParts::Label("VibrationLabel", panel, "Vibration", {-120, 270}, {420, 100}, 52, kDark);
-        Switch("Vibration", panel, {230, 270});
+        ViewParts::Label("VibrationLabel", panel, "Vibration", {-120, 300}, {420, 100}, 52, kDark);
+        Switch("Vibration", panel, {230, 300});
 
         // Hierarchy order 0 terms, 1 shop, 2 play, 3 leave / close; drawn play, shop, leave, terms.
         auto& terms = ViewParts::Label("Terms", panel, "Terms of use", {0, -440}, {500, 80}, 40, kBlue);

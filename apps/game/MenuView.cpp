@@ -109,6 +109,7 @@ MenuView MenuView::Build(Engine& engine, const LevelView& level) {
     menu.selectedLevelText = &input;
     menu._upLine = &up.gameObject();
     menu._downLine = &down.gameObject();
+    menu.termsUrl = level.session ? level.session->termsUrl : LevelController::DEFAULT_TERMS_URL;  // one terms page
     view.menu = &menu;
     auto& fixer = menuObject.AddComponent<StartButtonFixer>();
     fixer.startButton = level.playButton;
