@@ -24,6 +24,7 @@ TEST(MenuLogicTest, TheLevelJumpTakesOnlyAWholeNumberOfOneOrMore) {
 #include "game/app/EventController.h"
 #include "game/app/LocalizableText.h"
 #include "game/app/Server.h"
+#include "game/app/TestLogic.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
@@ -281,6 +282,33 @@ TEST_F(MenuShellTest, TestModeControlsJumpToATypedLevelAndClearTheStore) {
     menu->OnClearDataClick();
     EXPECT_FALSE(world.prefs().HasKey("currentLevel"));
     EXPECT_FALSE(world.prefs().HasKey("id"));
+}
+
+TEST_F(MenuShellTest, TheTestModeControlsShowOnlyInTestMode) {
+    auto& clear = world.engine().CreateObject("Clear");
+    auto& select = world.engine().CreateObject("Select");
+    auto& input = world.engine().CreateObject("Input").AddComponent<InputField>();
+    menu->clearDataBt = &clear;
+    menu->selectLevelBt = &select;
+    menu->selectedLevelText = &input;
+    auto& logic = world.engine().CreateObject("TestLogic").AddComponent<TestLogic>();
+    for (const bool testMode : {true, false}) {
+        logic.InTestMode = testMode;
+        menu->SetDebugButtons();
+        EXPECT_EQ(clear.ActiveSelf(), testMode);
+        EXPECT_EQ(select.ActiveSelf(), testMode);
+        EXPECT_EQ(input.gameObject().ActiveSelf(), testMode);
+    }
+}
+
+TEST_F(MenuShellTest, TheIconLinesHideForAFirstStartAndComeBackWithTheMenu) {
+    menu->OnFirstStart();
+    EXPECT_FALSE(up->ActiveSelf() || down->ActiveSelf());
+    menu->ShowIconsLines();
+    EXPECT_TRUE(up->ActiveSelf() && down->ActiveSelf());
+    menu->_downLine = nullptr;  // both lines or nothing
+    menu->OnFirstStart();
+    EXPECT_TRUE(up->ActiveSelf());
 }
 
 }  // namespace
