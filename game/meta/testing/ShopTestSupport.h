@@ -9,6 +9,11 @@
 #include "game/app/EventController.h"
 #include "game/app/TestLogic.h"
 #include "game/meta/IAPManager.h"
+#include "game/meta/OfferPopup.h"
+#include "game/meta/PopupMarket.h"
+#include "game/meta/PopupTip.h"
+#include "game/meta/ShopButton.h"
+#include "game/meta/VipPopup.h"
 #include "game/meta/ProductTable.h"
 #include "game/meta/ShopWiring.h"
 #include "game/services/AnalyticCore.h"
@@ -17,7 +22,13 @@
 #include "platform/sdk/PurchaseStore.h"
 #include "platform/sdk/RecordingProductAnalytics.h"
 #include "platform/sdk/RecordingPurchaseStore.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ParticleSystem.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/PopupManager.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include <map>
 #include <string>
@@ -31,7 +42,6 @@ protected:
         Sdk::ProductAnalytics::SetShared(primary_);
         world_.prefs().SetInt(AnalyticCore::USE_AMPLITUDE_KEY, 1);
         world_.engine().CreateObject("AnalyticCore").AddComponent<AnalyticCore>();
-        world_.engine().CreateObject("TestLogic").AddComponent<TestLogic>();
         wallet_ = Currency::Instance();
         Currency::Targets().CastCurrencyIncreased = [this](const std::string& location, int value) {
             recorder_->Record("wallet", "add", {Sdk::RecordedValue::Text(location), Sdk::RecordedValue::Int(value)});
@@ -43,6 +53,14 @@ protected:
         Currency::Targets() = {};
         Sdk::PurchaseStore::SetShared(nullptr);
         Sdk::ProductAnalytics::SetShared(nullptr);
+    }
+
+    // TestLogic with the remote values a test gives, fetched in time.
+    void StartTestLogic(Sdk::RemoteConfigValues::Values values = {}) {
+        remote_->ScriptFetch(Fetch::Success, std::move(values), std::chrono::milliseconds(100));
+        world_.engine().CreateObject("TestLogic").AddComponent<TestLogic>();
+        AdvanceTo(world_.engine().RealtimeSinceStartup() + 3.0);
+        ASSERT_TRUE(FirebaseHelper::Fetched());
     }
 
     // Every product of the table, priced in US dollars as the table prices it.
@@ -87,6 +105,70 @@ protected:
             const char* n = name;
             EventController::AddListener(message, EventListener<>::Make(owner, n, [note, n] { note(n); }), false);
         }
+    }
+
+    // ---- plain popups of the shop's parts, without a look
+    static Text& AddText(const char* name, GameObject& parent) {
+        return GameObject::Create(name, &parent).AddComponent<Text>();
+    }
+    static ShopButton& AddItem(const char* name, GameObject& parent, std::string sku = "") {
+        auto& object = GameObject::Create(name, &parent);
+        auto& item = object.AddComponent<ShopButton>();
+        item.sku = std::move(sku);
+        item.button = &object.AddComponent<Button>();
+        item.coinCount = &AddText("Coins", object);
+        item.priceText = &AddText("Price", object);
+        item.coinPs = &GameObject::Create("Particles", &object).AddComponent<ParticleSystem>();
+        return item;
+    }
+    static void RegisterPopups() {
+        auto& popups = PopupManager::Current();
+        popups.Register(PopupMarket::POPUP_NAME, [](Popup& p) {
+            auto& root = p.gameObject();
+            auto& market = root.AddComponent<PopupMarket>();
+            auto& container = GameObject::Create("Container", &root);
+            market.container = &container.AddComponent<RectTransform>();
+            market.coinText = &AddText("Count", container);
+            for (const char* sku : {"quimbala_tip10", "quimbala_tip20", "quimbala_tip40", "quimbala_tip150"})
+                market.coinButtons.push_back(&AddItem(sku, container, sku));
+            market.adButton = &AddItem("Ad", container);
+            market.removeAdButton = &AddItem("RemoveAds", container);
+            market.vipButton = &AddItem("Vip", container);
+            market.big20Button = &AddItem("Big20", container);
+            market.small20Button = &AddItem("Small20", container);
+            market.vipCoinsButton = &AddItem("VipCoins", container);
+            market.exitBt = &GameObject::Create("Close", &root).AddComponent<Button>();
+        });
+        popups.Register(OfferPopup::POPUP_NAME, [](Popup& p) {
+            auto& offer = p.gameObject().AddComponent<OfferPopup>();
+            offer.NormalCoinsText = &AddText("Normal", p.gameObject());
+            offer.BonusCoinsText = &AddText("Bonus", p.gameObject());
+            offer.ProfitText = &AddText("Profit", p.gameObject());
+            offer.PriceText = &AddText("Price", p.gameObject());
+            for (const char* name : {"Icon0", "Icon1", "Icon2"})
+                offer.Icons.push_back(&GameObject::Create(name, &p.gameObject()));
+            offer.BuyButton = &GameObject::Create("Buy", &p.gameObject()).AddComponent<Button>();
+        });
+        popups.Register(PopupTip::POPUP_NAME, [](Popup& p) {
+            auto& tip = p.gameObject().AddComponent<PopupTip>();
+            tip.adButton = &GameObject::Create("Ad", &p.gameObject()).AddComponent<Button>();
+            tip.marketBt = &GameObject::Create("Shop", &p.gameObject()).AddComponent<Button>();
+        });
+        popups.Register(PopupVIP::POPUP_NAME, [](Popup& p) {
+            auto& vip = p.gameObject().AddComponent<PopupVIP>();
+            vip.priceText1 = &AddText("Price1", p.gameObject());
+            vip.priceText2 = &AddText("Price2", p.gameObject());
+            vip.termsText = &AddText("Terms", p.gameObject());
+            vip.preloader = &GameObject::Create("Preloader", &p.gameObject());
+        });
+    }
+    // Opens a registered popup at once and lets its components start.
+    template <class T>
+    T& OpenPopup(const char* name) {
+        Popup* popup = PopupManager::Current().Open(name, false);
+        EXPECT_NE(popup, nullptr);
+        world_.RunFrame();
+        return *popup->GetComponent<T>();
     }
 
     std::vector<std::string> Bus() const { return recorder_->Texts("bus"); }
