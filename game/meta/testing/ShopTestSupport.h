@@ -148,6 +148,8 @@ protected:
             for (const char* name : {"Icon0", "Icon1", "Icon2"})
                 offer.Icons.push_back(&GameObject::Create(name, &p.gameObject()));
             offer.BuyButton = &GameObject::Create("Buy", &p.gameObject()).AddComponent<Button>();
+            OfferPopup* self = &offer;
+            offer.BuyButton->onClick.AddListener([self] { self->OnBuyButtonPressed(); });
         });
         popups.Register(PopupTip::POPUP_NAME, [](Popup& p) {
             auto& tip = p.gameObject().AddComponent<PopupTip>();
