@@ -72,8 +72,15 @@ bool IAPManager::Initialized() {
     return held && held->mStoreController;
 }
 
+std::string& IAPManager::ConfiguredReceiptKey() {
+    static std::string key;
+    return key;
+}
+
 void IAPManager::Start() {
     if (!Stored()) Stored() = this;
+    if (receiptPublicKey.empty()) receiptPublicKey = ConfiguredReceiptKey();
+    if (receiptPublicKey.empty()) EngineLog::Error("[IAPManager] no receipt key is configured: no purchase can be granted");
     levelLoader = Engine::Current().FindFirstOfType<LevelLoader>();
     levelController = Engine::Current().FindFirstOfType<LevelController>();
     if (!mStoreController) Init();
@@ -319,8 +326,10 @@ void IAPManager::ProcessPurchase(const StoreProduct& purchased) {
 
     // 6. the grant
     Grant(id);
-    // The record is durable now even for a grant that wrote nothing of its own (the VIP).
-    Preferences::Current()->Save();
+    // The grant and its record become durable together; one that did not stick stays pending in
+    // the store, which delivers it again at the next start (granted then, since the record of
+    // this grant was lost with it).
+    const bool saved = Preferences::Current()->Save();
 
     // 7. the payer marks
     Log("Запись покупки на сервер");
@@ -332,7 +341,8 @@ void IAPManager::ProcessPurchase(const StoreProduct& purchased) {
     CloseLevelPurchaseScreens();
 
     // 11. done: the store may forget it
-    Store().ConfirmPendingPurchase(purchased.transactionId);
+    if (saved) Store().ConfirmPendingPurchase(purchased.transactionId);
+    else EngineLog::Error("[IAPManager] the grant of '" + id + "' could not be saved; the purchase is kept pending");
 }
 
 void IAPManager::LogRevenue(const StoreProduct& purchased, double usdPrice) {

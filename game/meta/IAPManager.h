@@ -58,10 +58,13 @@ public:
     // The stored manager; else the first of the loaded scenes; else a new object "IAPManager".
     static IAPManager* Instance();
     static bool Initialized();
+    // The store's receipt key as the program's configuration gives it, for managers made without one.
+    static std::string& ConfiguredReceiptKey();
 
     // ---- settings
     std::shared_ptr<Corvel::Sdk::PurchaseStore> store;  // null: PurchaseStore::Shared() at Init
-    std::string receiptPublicKey;                        // Base64 Ed25519; empty: no receipt is valid
+    // Base64 Ed25519; empty at start: ConfiguredReceiptKey(); still empty: no receipt is valid.
+    std::string receiptPublicKey;
     bool mGooglePlayConfiguration = true;                // the store takes an account id
 
     // ---- state

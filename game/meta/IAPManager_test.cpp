@@ -4,6 +4,7 @@
 #include "game/meta/IAPManager.h"
 
 #include "game/app/PlayerPrefsHelper.h"
+#include "game/level/LevelController.h"
 #include "game/meta/MenuPurchaseButtons.h"
 #include "game/meta/testing/ShopTestSupport.h"
 #include "platform/engine/GameObject.h"
@@ -274,6 +275,48 @@ TEST_F(IAPManagerTest, WhenTheStoreIsReadyAdRemovalAndVipFollowItsValidReceipts)
         EXPECT_EQ(world_.prefs().GetInt(PlayerPrefsHelper::NO_ADS, 0), c.noAds);
         EXPECT_EQ(PlayerPrefsHelper::CheckSubscriptionActive(), c.vipAfter);
     }
+}
+
+TEST_F(IAPManagerTest, AnyCompletedPurchaseTrimsTheOpenTimeOutPopupAndClosesTheRemoveAdsOffer) {
+    auto& manager = MakeManager();
+    auto& levelObject = world_.engine().CreateObject("Level");
+    levelObject.SetActive(false);  // only its popups matter here
+    auto& level = levelObject.AddComponent<LevelController>();
+    // Four buttons in child order, each with its badge as second child.
+    PopupTemplate timeoutLook("Timeout", [](Popup& p) {
+        for (const char* name : {"Time", "Skip", "Close", "RemoveAds"}) {
+            auto& button = GameObject::Create(name, &p.gameObject());
+            button.AddComponent<Button>();
+            GameObject::Create("Caption", &button);
+            GameObject::Create("Badge", &button);
+        }
+    });
+    level.timeoutPopUp = timeoutLook.Instantiate();
+    level.timeoutPopUp->Show(false);
+    level.purchasePopup = PopupTemplate("RemoveAdsOffer", [](Popup&) {}).Instantiate();
+    level.purchasePopup->Show(false);
+    manager.levelController = &level;
+
+    Buy(manager, "quimbala_tip10", "WindowTimeIsUp");
+    store_->FirePurchased("quimbala_tip10", "T1");
+    auto buttons = level.timeoutPopUp->Buttons();
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_FALSE(buttons[3]->gameObject().ActiveSelf());
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(buttons[i]->gameObject().Children()[1]->ActiveSelf()) << i;
+        EXPECT_TRUE(buttons[i]->gameObject().Children()[0]->ActiveSelf()) << i;
+    }
+    EXPECT_TRUE(buttons[2]->gameObject().Children()[1]->ActiveSelf());
+    EXPECT_EQ(level.purchasePopup->State(), PopupState::Hiding);
+}
+
+TEST_F(IAPManagerTest, AGrantThatCouldNotBeSavedIsNotConfirmedSoTheStoreDeliversItAgain) {
+    auto& manager = MakeManager();
+    world_.prefs().SetFailWrites(true);
+    Buy(manager, "quimbala_tip10", "SHOP");
+    store_->FirePurchased("quimbala_tip10", "T1");
+    EXPECT_TRUE(recorder_->Texts("store", "confirmPendingPurchase").empty());
+    EXPECT_TRUE(world_.log().Contains("kept pending"));
 }
 
 TEST_F(IAPManagerTest, ADeferredPurchaseUnlocksTheBuyingScreens) {

@@ -32,6 +32,7 @@ std::optional<std::string> UseLocalTestStore() {
     auto store = std::make_shared<Sdk::LocalTestStore>(nullptr, std::move(prices));
     auto key = store->PublicKey();
     Sdk::PurchaseStore::SetShared(store);
+    IAPManager::ConfiguredReceiptKey() = key.value_or("");
     return key;
 }
 

@@ -2,7 +2,8 @@
 // ShopWiring: puts the purchase manager and the shop into the program.
 //   Connect()        the level session's purchase hook and the offer popup's sources.
 //   UseLocalTestStore() installs the program's stand-in store (priced from the product table)
-//                    and gives back its receipt key, nothing when the store cannot start.
+//                    and configures its receipt key for the managers (IAPManager::
+//                    ConfiguredReceiptKey); gives back the key, nothing when the store cannot start.
 //   CreateManager()  the scene's purchase manager, with the receipt key as its setting.
 // Main thread only.
 

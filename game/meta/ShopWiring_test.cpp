@@ -15,7 +15,10 @@ using ::testing::ElementsAre;
 
 class ShopWiringTest : public ShopTest {
 protected:
-    ~ShopWiringTest() override { LevelController::Services() = {}; }
+    ~ShopWiringTest() override {
+        LevelController::Services() = {};
+        IAPManager::ConfiguredReceiptKey().clear();
+    }
 };
 
 TEST_F(ShopWiringTest, TheLevelsBuyHookStartsANewPurchaseFromItsLocation) {
@@ -31,8 +34,9 @@ TEST_F(ShopWiringTest, TheLevelsBuyHookStartsANewPurchaseFromItsLocation) {
 TEST_F(ShopWiringTest, TheProgramsStoreIsTheLocalTestStorePricedFromTheTableAndItsKeyChecksItsReceipts) {
     auto key = ShopWiring::UseLocalTestStore();
     ASSERT_TRUE(key);
-    auto& manager = ShopWiring::CreateManager(*key);
+    auto& manager = *IAPManager::Instance();  // made on first use, with the configured key
     world_.RunFrame();
+    EXPECT_EQ(manager.receiptPublicKey, *key);
     ASSERT_TRUE(IAPManager::Initialized());
     EXPECT_EQ(manager.GetProduct("quimbala_tip150")->localizedPriceString, "$9.99");
     Buy(manager, "quimbala_tip150", "SHOP");
