@@ -4,6 +4,7 @@
 #include "apps/game/UiArt.h"
 #include "apps/game/ViewParts.h"
 #include "game/app/Rotate.h"
+#include "game/meta/MenuPurchaseButtons.h"
 #include "game/meta/OfferPopup.h"
 #include "game/meta/PopupIapPreloader.h"
 #include "game/meta/PopupMarket.h"
@@ -245,6 +246,24 @@ PopupTemplate IapPreloader() {
         LabelAt("Message", p.gameObject(), kCentre, {0, -120}, {700, 100}, "Please wait...", 56, kLight);
         p.gameObject().AddComponent<PopupIapPreloader>();
     });
+}
+
+MenuPurchaseButtons& BuildMenuButtons(GameObject& container) {
+    auto& buttons = container.AddComponent<MenuPurchaseButtons>();
+    auto& vip = RoundedButton("VipButton", container, kCentre, {0, 0}, {220, 220}, kPurple, "", 40);
+    Picture("Crown", vip.gameObject(), kCentre, {0, 22}, 140, ShopArt::Crown(128));
+    auto& caption = CaptionOf(vip);
+    caption.SetText("VIP");
+    caption.color = kGold;
+    caption.gameObject().GetComponent<RectTransform>()->AnchorAt(kCentre, {0, -70}, {220, 70});
+    vip.onClick.AddListener([] { PopupManager::Current().Open(PopupVIP::POPUP_NAME, true); });
+    buttons.vipBt = &vip.gameObject();
+    auto& prize = ViewParts::Element("VipPrize", container, kCentre, {0, 0}, {10, 10});
+    auto& burst = CoinBurst(prize);
+    burst.playOnAwake = true;
+    prize.SetActive(false);
+    buttons.vipPrizeAnimation = &prize;
+    return buttons;
 }
 
 void Register(PopupManager& popups) {

@@ -11,8 +11,10 @@
 #include "platform/ui/PopupTemplate.h"
 
 namespace Corvel {
+class GameObject;
 class PopupManager;
 }
+class MenuPurchaseButtons;
 
 namespace ShopView {
 
@@ -27,5 +29,10 @@ Corvel::PopupTemplate IapPreloader();
 
 // Registers all six by their names.
 void Register(Corvel::PopupManager& popups);
+
+// The menu's VIP button (opens "VIPPopup") and the coin burst shown after the VIP bonus, placed
+// in the middle of `container`, with the component that refreshes them. The menu sets its
+// settings popup source (MenuPurchaseButtons::settingsPopUp) itself.
+MenuPurchaseButtons& BuildMenuButtons(Corvel::GameObject& container);
 
 }  // namespace ShopView

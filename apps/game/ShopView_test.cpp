@@ -4,6 +4,9 @@
 #include "apps/game/ShopView.h"
 
 #include "apps/frontend/TestScene.h"
+#include "apps/game/ViewParts.h"
+#include "game/meta/MenuPurchaseButtons.h"
+#include "platform/ui/Canvas.h"
 #include "game/app/LocaleManager.h"
 #include "game/app/PlayerPrefsHelper.h"
 #include "game/app/StringsLoader.h"
@@ -185,6 +188,34 @@ TEST_F(ShopViewTest, ThePopupsButtonsAreBoundToTheirGameActions) {
     vip.Buttons()[0]->Press();  // Subscribe, the first of its buttons
     EXPECT_EQ(recorder_->Texts("store", "initiatePurchase").back(), "store.initiatePurchase(\"quimbala_vip\")");
     EXPECT_EQ(manager.PurchaseLocation, "Shop");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShopViewTest, TheMenusVipButtonShowsWhileTheOfferIsOnAndOpensTheVipPopup) {
+    StartTestLogic({{"vip_subscription", "true"}});
+    MakeManager();
+    auto& canvasObject = world_.engine().CreateObject("Menu");
+    canvasObject.AddComponent<RectTransform>();
+    canvasObject.AddComponent<Canvas>();
+    auto& container = ViewParts::Element("MetaButtons", canvasObject, {0.5f, 0.5f}, {0, 0}, {600, 400});
+    auto& buttons = ShopView::BuildMenuButtons(container);
+    auto image = Shot("menu-vip");
+    // The button, 220 units square around the centre: 110 pixels from (215, 425).
+    EXPECT_GT(ShareNear(image, 220, 505, 100, 10, kPurple, 20), 0.6);
+    EXPECT_GT(ShareNear(image, 245, 440, 50, 25, kGold, 60), 0.3);  // the crown
+    EXPECT_TRUE(Drawn("VIP"));
+    buttons.vipBt->GetComponent<Button>()->Press();
+    ASSERT_NE(PopupManager::Current().Find("VIPPopup"), nullptr);
+    PopupManager::Current().Find("VIPPopup")->Hide(false);
+
+    world_.prefs().SetInt(PlayerPrefsHelper::SUBSCRIPTION_ACTIVE, 1);
+    buttons.RefreshVipButton();
+    auto hidden = Shot("menu-vip-hidden");
+    EXPECT_FALSE(buttons.vipBt->ActiveSelf());
+    EXPECT_NE(PopupManager::Current().Find("PopupVIPBonus"), nullptr);  // the first bonus
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Preferences.h"
 #include "platform/runtime/EngineLog.h"
+#include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/PopupManager.h"
 
@@ -48,7 +49,11 @@ bool OpenIfReady(Ref<GameObject> prizeAnimation) {
     auto give = [prizeAnimation] {
         if (auto* wallet = Currency::Instance())
             wallet->Add(IAPManager::VIP_SUBSCRIPTION_DAILY_COINS_AMOUNT, COIN_LOCATION);
-        if (auto* animation = prizeAnimation.Get()) animation->SetActive(true);
+        if (auto* animation = prizeAnimation.Get()) {
+            animation->SetActive(true);
+            // Shown again on later days: its particles start again each time.
+            if (auto* particles = animation->GetComponent<ParticleSystem>()) particles->Play();
+        }
     };
     if (auto* popup = popups.Find(POPUP_NAME); popup && popup->GetComponent<VipBonusPopup>())
         popup->AddHideEndAction(give);
