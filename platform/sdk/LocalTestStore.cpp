@@ -2,7 +2,6 @@
 
 #include "platform/engine/Crypto.h"
 #include "platform/engine/DataFolder.h"
-#include "platform/runtime/Clock.h"
 #include "platform/runtime/EngineLog.h"
 
 #include <nlohmann/json.hpp>
