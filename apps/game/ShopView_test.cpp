@@ -95,6 +95,11 @@ TEST_F(ShopViewTest, WithTheVipOfferOnTheShopShowsTheVipEntryInstead) {
     EXPECT_LT(ShareNear(image, 330, RowY(5) - 25, 150, 50, kOrange, 20), 0.02);
     EXPECT_GT(ShareNear(image, 60, RowY(5) - 25, 50, 30, kGold, 60), 0.2);  // the crown
     EXPECT_TRUE(Drawn("VIP"));
+    auto* shop = PopupManager::Current().Find("PopupShop")->GetComponent<PopupMarket>();
+    shop->vipButton->button->Press();
+    auto* vip = PopupManager::Current().Find("VIPPopup");
+    ASSERT_NE(vip, nullptr);  // opened over the shop at once, not queued
+    EXPECT_TRUE(shop->popup->IsVisible());
 }
 
 TEST_F(ShopViewTest, TheOfferShowsItsGiftTheCoinsBeforeAndAfterTheGainAndThePrice) {
