@@ -14,6 +14,7 @@
 #include "platform/engine/TempFolder.h"
 #include "platform/engine/World.h"
 #include "platform/net/Gzip.h"
+#include "platform/sdk/RecordingRemoteConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,13 @@ protected:
         Corvel::EngineLog::SetEcho(false);
         EventController::ResetForTesting();
         Corvel::Brivo::BrivoApi::Initialize();
+        Corvel::Sdk::RemoteConfig::SetShared(remote);
         UseLanguage("en");
     }
     ~MetaTest() override {
+        Corvel::Dispatcher::Main().Shutdown();
+        remote->Stop();
+        Corvel::Sdk::RemoteConfig::SetShared(nullptr);
         Corvel::Brivo::BrivoApi::Dispose();
         Corvel::Brivo::BrivoCommunicator::DestroyInstance();
         Corvel::Utils::LocaleManager::Clear();
@@ -66,11 +71,12 @@ protected:
         Corvel::Utils::LocaleManager::SetLocaleData(StringsLoader::ReadTable(code).value_or(""));
     }
 
-    // The remote configuration holds `values` (over no remote service: its readiness check times
-    // out and the values given as defaults apply).
+    // The remote configuration holds `values`: the service's dependency check fails at once, so
+    // initialisation ends with the values given as defaults.
     void Configure(const Corvel::BrivoMap& values) {
+        remote->ScriptCheck(Corvel::Sdk::DependencyStatus::UnavailableOther);
         FirebaseHelper::Init(values, nullptr);
-        world.Advance(FirebaseHelper::INITIALIZATION_MIN_TIMEOUT / 1000.0 + 0.2);
+        ASSERT_TRUE(world.RunUntil([] { return FirebaseHelper::Initialized(); }, 5.0));
     }
 
     // Loads the prize table with {place, reward} rows from a built-in copy.
@@ -101,6 +107,8 @@ protected:
     std::size_t ChampGets() const { return Sent("action.run", "champ.get").size(); }
 
     Corvel::World world;
+    std::shared_ptr<Corvel::Sdk::RecordingRemoteConfig> remote =
+        std::make_shared<Corvel::Sdk::RecordingRemoteConfig>(std::make_shared<Corvel::Sdk::Recorder>());
     Corvel::Brivo::Testing::RecordingSender sender;
     Corvel::TempFolder builtinTables;
 };
