@@ -8,6 +8,12 @@
 #include "game/services/FBController.h"
 
 void ChampionshipUserItem::SetData(const ChampPlayerFullInfo& row, int dataIndex) {
+    Fill(row, dataIndex);
+    // No picture shows nothing rather than an empty box.
+    if (auto* image = avatarImage.Get()) image->SetEnabled(image->sprite != nullptr);
+}
+
+void ChampionshipUserItem::Fill(const ChampPlayerFullInfo& row, int dataIndex) {
     const auto profile = Corvel::Social::SocialUserProfile::FromJSON(row.PlayerInfo);
     auto* page = ChampionshipPageController::Instance();
     const bool own = page && page->Self && page->Self->Player.id == row.Player.id &&
@@ -37,7 +43,10 @@ void ChampionshipUserItem::SetData(const ChampPlayerFullInfo& row, int dataIndex
             [self, photo](const Corvel::SpritePtr& sprite) {
                 auto* item = self.Get();
                 if (!item || item->photoUrl_ != photo) return;
-                if (auto* target = item->avatarImage.Get()) target->sprite = sprite;
+                if (auto* target = item->avatarImage.Get()) {
+                    target->sprite = sprite;
+                    target->SetEnabled(sprite != nullptr);
+                }
             },
             true);
         return;

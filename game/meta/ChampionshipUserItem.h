@@ -28,5 +28,7 @@ public:
     void SetData(const ChampPlayerFullInfo& row, int dataIndex);
 
 private:
+    void Fill(const ChampPlayerFullInfo& row, int dataIndex);
+
     std::string photoUrl_;  // the photo this view waits for
 };

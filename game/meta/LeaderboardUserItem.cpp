@@ -60,6 +60,12 @@ std::string LeaderboardUserItem::ScoreText(float score) {
 }
 
 void LeaderboardUserItem::SetData(const Corvel::Brivo::LeaderboardRecord& record) {
+    Fill(record);
+    // No picture shows nothing rather than an empty box.
+    if (auto* image = avatarImage.Get()) image->SetEnabled(image->sprite != nullptr);
+}
+
+void LeaderboardUserItem::Fill(const Corvel::Brivo::LeaderboardRecord& record) {
     if (auto* text = placeText.Get()) text->SetText(std::to_string(record.place));
     if (auto* text = scoreText.Get()) text->SetText(ScoreText(record.score));
     const bool own = record.id != 0 && record.id == OwnId();
@@ -95,7 +101,10 @@ void LeaderboardUserItem::SetData(const Corvel::Brivo::LeaderboardRecord& record
             [self, url](const Corvel::SpritePtr& sprite) {
                 auto* item = self.Get();
                 if (!item || item->photoUrl_ != url) return;
-                if (auto* target = item->avatarImage.Get()) target->sprite = sprite;
+                if (auto* target = item->avatarImage.Get()) {
+                    target->sprite = sprite;
+                    target->SetEnabled(sprite != nullptr);
+                }
             },
             true);
     }

@@ -36,6 +36,8 @@ public:
     void SetData(const Corvel::Brivo::LeaderboardRecord& record);
 
 private:
+    void Fill(const Corvel::Brivo::LeaderboardRecord& record);
+
     std::string photoUrl_;
 };
 
