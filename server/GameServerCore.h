@@ -21,8 +21,10 @@
 
 #include "server/GameState.h"
 #include "server/GameValue.h"
+#include "server/Rivals.h"
 #include "server/SecretHash.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -146,15 +148,28 @@ struct Account {
 
 struct ChampionshipBot {
     std::int64_t id = 0;
-    std::int64_t points = 0;
-    std::string info;  // profile text sent in "infos"
+    std::int64_t points = 0;  // when a round starts
+    std::string info;         // profile text sent in "infos"
+    // When the round ends; below `points` (so by default) the bot keeps `points` all round.
+    std::int64_t finishPoints = -1;
+
+    // Its points `elapsed` seconds into a round of `length` seconds, growing evenly.
+    std::int64_t PointsAt(std::int64_t elapsed, std::int64_t length) const;
 };
 
+// Rounds follow each other without end: a round runs `lengthSeconds`; its prizes are then due
+// for `cooldownSeconds` (the players who took part see state 2 until they take theirs, the others
+// 3), and the next round starts. A prize not taken then stays due in the next rounds until it is.
 struct Championship {
-    int state = 1;                 // 1 running; a player who took the prize sees 3
-    std::int64_t timeLeftSeconds = 3600;
+    std::int64_t lengthSeconds = 7 * 24 * 3600;
+    std::int64_t cooldownSeconds = 24 * 3600;
     std::vector<ChampionshipBot> bots;
     std::vector<std::int64_t> rewardsByPlace;  // coins for place 1, 2, ...; 0 beyond the list
+};
+
+struct ChampionshipRound {
+    std::int64_t round = 0;    // 1 for the first; 0: none has started yet
+    std::int64_t startTS = 0;  // seconds since the epoch
 };
 
 struct LeaderboardPeriod {
@@ -189,6 +204,7 @@ public:
     static constexpr const char* INVALID_NAME = "invalidName";
     static constexpr const char* UNKNOWN_ACTION = "unknownAction";
     static constexpr const char* ALREADY_FINISHED = "alreadyFinished";
+    static constexpr const char* NOT_IN_ROUND = "champNotJoined";
     static constexpr const char* STORE_FAILED = "serverError";
     // Each transport's connection numbers lie in a range of this size above its base.
     static constexpr int CONNECTIONS_PER_TRANSPORT = 1 << 24;
@@ -256,10 +272,22 @@ public:
     // --- game variables, championship, leaderboards ---
     // The "vars.getAll" list, in order of first setting; a plausible set is there from the start.
     void SetGameVariable(const std::string& key, GameValue value);
+    // Both are kept in the state, so a restarted core answers the same.
     void ClearGameVariables();
     void SetChampionship(Championship championship);
     Championship ChampionshipSettings() const;
+    // The round running or last ended on the core's clock (the first starts when first asked).
+    ChampionshipRound CurrentChampionshipRound();
+    // The user's points in the current round.
     std::int64_t ChampionshipPoints(std::int64_t userId) const;
+    // Stand-in players for the tables: `rivals` rank on "levelsFinished" beside the players (a
+    // player is ahead of a rival with the same score), and the first `championshipBots` of them
+    // become the championship's bots (through SetChampionship, so they are kept). Replaces the
+    // rivals set before; none by default.
+    void SetRivals(std::vector<Rival> rivals, std::size_t championshipBots);
+    void SeedRivals(const RivalOptions& options = {}) {
+        SetRivals(MakeRivals(options), static_cast<std::size_t>(std::max(0, options.championshipBots)));
+    }
     void SetLeaderboardScore(const std::string& board, std::int64_t userId, double score, std::string info = {},
                              std::string customInfo = {});
     std::optional<double> LeaderboardScore(const std::string& board, std::int64_t userId) const;
@@ -383,7 +411,28 @@ private:
     void LoadLocked();
     void NoteAccountLocked(const Account& account);
     void NoteScoreLocked(const std::string& board, std::int64_t userId);
-    void NoteChampionshipLocked(std::int64_t userId);
+    struct ChampEntry {
+        std::int64_t points = 0;
+        std::optional<std::int64_t> finishedPlace;  // set once the prize was taken
+    };
+    struct ChampRow {
+        std::int64_t id;  // 0: the asking player
+        std::int64_t points;
+        GameValue info;
+    };
+    void NoteChampionshipLocked(std::int64_t round, std::int64_t userId);
+    // Starts the first round or moves on to the round the clock is in; notes a change.
+    const ChampionshipRound& RotateLocked();
+    std::int64_t RoundStartLocked(std::int64_t round) const;
+    bool RoundEndedLocked(std::int64_t round) const;
+    // The oldest ended round the user took part in and has not taken the prize of.
+    std::optional<std::int64_t> DueRoundLocked(std::int64_t userId) const;
+    // The table of `round` now (or at its end), the user first among equals.
+    std::vector<ChampRow> ChampTableLocked(std::int64_t userId, std::int64_t round) const;
+    static std::int64_t PlaceIn(const std::vector<ChampRow>& table);
+    std::int64_t RewardFor(std::int64_t place) const;
+    void NoteSettingLocked(const std::string& key, const GameValue& value);
+    void ApplySettingLocked(const std::string& key, const GameValue& value);
     void NoteSocialLocked(const std::string& provider, const std::string& login);
     void NoteVariableLocked(const std::string& key, const GameValue& value);
 
@@ -404,10 +453,13 @@ private:
     std::map<int, ConnectionState> connections_;
     int lastConnection_ = 0;
     int connectionIds_ = 0;
+    GameMap defaultVariables_;
     GameMap variables_;
+    Championship defaultChampionship_;
     Championship championship_;
-    std::map<std::int64_t, std::int64_t> champPoints_;
-    std::map<std::int64_t, std::int64_t> champFinishedPlace_;
+    ChampionshipRound round_;
+    std::map<std::pair<std::int64_t, std::int64_t>, ChampEntry> champEntries_;  // by (round, user)
+    std::vector<Rival> rivals_;
     std::map<std::string, std::map<std::int64_t, BoardRow>> boards_;
     LeaderboardPeriod period_;
     std::map<std::int64_t, GameArray> logicTrees_;
