@@ -153,7 +153,7 @@ std::vector<CoreOutput> GameServerCore::Handle(ReceivedMessage message) {
             const GameValue* id = message.message.Find("id");
             out.push_back(CoreOutput::SendTo(
                 message.connection,
-                Envelope(message.message.StringAt("t"), id ? *id : GameValue(0), GameValue::Map(), STORE_FAILED)));
+                Reply(message.message.StringAt("t"), id ? *id : GameValue(0), GameValue::Map(), STORE_FAILED)));
         }
     }
     for (const auto& output : out) RecordLocked(output, output.connection != message.connection);
@@ -167,6 +167,18 @@ void GameServerCore::RecordUndecoded(ReceivedMessage message) {
     if (!recording_) return;
     received_.push_back(std::move(message));
     changed_.notify_all();
+}
+
+void GameServerCore::ConnectionClosed(int connection) {
+    std::vector<CoreOutput> out;
+    {
+        Lock lock(mutex_);
+        auto it = connections_.find(connection);
+        const std::int64_t userId = it == connections_.end() ? 0 : it->second.userId;
+        if (it != connections_.end()) connections_.erase(it);
+        out = socialHandlers_->ForgetConnection(connection, userId);
+    }
+    Deliver(std::move(out), true);
 }
 
 bool GameServerCore::CanPack(int connection) const {
@@ -201,8 +213,8 @@ void GameServerCore::Deliver(std::vector<CoreOutput> outputs, bool push) {
     for (auto& [base, batch] : batches) batch.first(std::move(batch.second));
 }
 
-GameValue GameServerCore::Envelope(const std::string& type, const GameValue& id, const GameValue& data,
-                                   const std::string& errorCode) const {
+GameValue GameServerCore::Reply(const std::string& type, const GameValue& id, const GameValue& data,
+                                const std::string& errorCode) {
     return GameValue::Map({{"t", type}, {"id", id}, {"data", data}, {"errorCode", errorCode}});
 }
 
@@ -226,55 +238,22 @@ std::vector<CoreOutput> GameServerCore::HandleLocked(const ReceivedMessage& mess
     const GameValue* data = message.message.Find("data");
     request.data = data && data->IsMap() ? *data : GameValue::Map();
 
-    std::optional<Fault> fault = TakeFault(request.type, request.data);
-    if (fault) {
-        switch (fault->kind) {
-            case FaultKind::ErrorCode:
-                return {CoreOutput::SendTo(request.connection,
-                                           Envelope(request.type, request.id, GameValue::Map(), fault->errorCode))};
-            case FaultKind::Close:
-                return {CoreOutput::CloseOf(request.connection, fault->closeCode, fault->closeReason)};
-            case FaultKind::Drop:
-                return {CoreOutput::DropOf(request.connection)};
-            default:
-                break;
+    const Handling handle = [this, &request] {
+        Answer answer = Dispatch(request);
+        HandledRequest handled;
+        if (answer.answer) {
+            handled.reply = CoreOutput::SendTo(request.connection, Reply(request.type, request.id, answer.data, answer.errorCode));
         }
-    }
-
-    Answer answer = Dispatch(request);
+        handled.extra = std::move(answer.extra);
+        return handled;
+    };
+    HandledRequest handled =
+        requestHook_ ? requestHook_(RequestView{request.connection, request.type, request.id, request.data}, handle)
+                     : handle();
     std::vector<CoreOutput> out;
-    if (answer.answer) {
-        GameValue reply = Envelope(request.type, request.id, answer.data, answer.errorCode);
-        CoreOutput output = CoreOutput::SendTo(request.connection, std::move(reply));
-        if (!fault) {
-            out.push_back(std::move(output));
-        } else if (fault->kind == FaultKind::Hold) {
-            held_.push_back(Held{request.type, std::move(output)});
-        } else if (fault->kind == FaultKind::WrongType) {
-            output.message.Set("t", fault->wrongType);
-            out.push_back(std::move(output));
-        } else if (fault->kind == FaultKind::ZeroId) {
-            output.message.Set("id", 0);
-            out.push_back(std::move(output));
-        }
-        // NoReply: the request took effect, the answer is lost.
-    }
-    for (auto& extra : answer.extra) out.push_back(std::move(extra));
+    if (handled.reply) out.push_back(std::move(*handled.reply));
+    for (auto& extra : handled.extra) out.push_back(std::move(extra));
     return out;
-}
-
-std::optional<Fault> GameServerCore::TakeFault(const std::string& type, const GameValue& data) {
-    auto it = faults_.find(type);
-    if (it == faults_.end()) return std::nullopt;
-    auto& queue = it->second;
-    for (auto f = queue.begin(); f != queue.end(); ++f) {
-        if (!f->actionId.empty() && f->actionId != data.StringAt("actionID")) continue;
-        Fault taken = *f;
-        if (--f->times <= 0) queue.erase(f);
-        if (queue.empty()) faults_.erase(it);
-        return taken;
-    }
-    return std::nullopt;
 }
 
 GameServerCore::Answer GameServerCore::FromReply(TypeReply reply) {
@@ -1165,7 +1144,7 @@ void GameServerCore::PushRoomDead(int connection) {
 
 GameValue GameServerCore::MakePush(const std::string& type, GameValue data) const {
     Lock lock(mutex_);
-    return Envelope(type, GameValue(pushId_), data, "ok");
+    return Reply(type, GameValue(pushId_), data, "ok");
 }
 
 void GameServerCore::Push(GameValue message, int connection) {
@@ -1180,45 +1159,12 @@ void GameServerCore::DropConnection(int connection) {
     Deliver({CoreOutput::DropOf(connection)}, true);
 }
 
-void GameServerCore::AddFault(const std::string& type, Fault fault) {
-    if (fault.times <= 0) return;
+void GameServerCore::SetRequestHook(RequestHook hook) {
     Lock lock(mutex_);
-    faults_[type].push_back(std::move(fault));
+    requestHook_ = std::move(hook);
 }
 
-void GameServerCore::AnswerWithCode(const std::string& type, const std::string& errorCode, int times) {
-    AddFault(type, Fault::Code(errorCode, times));
-}
-
-void GameServerCore::HoldReplies(const std::string& type, int times) { AddFault(type, Fault::Of(FaultKind::Hold, times)); }
-
-void GameServerCore::ClearFaults() {
-    Lock lock(mutex_);
-    faults_.clear();
-}
-
-std::size_t GameServerCore::HeldCount() const {
-    Lock lock(mutex_);
-    return held_.size();
-}
-
-std::size_t GameServerCore::ReleaseHeld(const std::string& type) {
-    std::vector<CoreOutput> out;
-    {
-        Lock lock(mutex_);
-        for (auto it = held_.begin(); it != held_.end();) {
-            if (type.empty() || it->type == type) {
-                out.push_back(std::move(it->output));
-                it = held_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    std::size_t count = out.size();
-    Deliver(std::move(out), false);
-    return count;
-}
+void GameServerCore::Send(std::vector<CoreOutput> outputs) { Deliver(std::move(outputs), false); }
 
 void GameServerCore::SetTypeHandler(const std::string& type, TypeHandler handler) {
     Lock lock(mutex_);

@@ -86,53 +86,19 @@ struct CoreOutput {
     static CoreOutput DropOf(int connection) { return CoreOutput{Kind::Drop, connection, {}, 1000, {}}; }
 };
 
-enum class FaultKind {
-    ErrorCode,  // answer `errorCode` with an empty data record; the request has no effect
-    Hold,       // handle the request, keep the reply until ReleaseHeld
-    NoReply,    // handle the request, answer nothing
-    WrongType,  // handle the request, answer with "t" = `wrongType`
-    ZeroId,     // handle the request, answer with "id" 0
-    Close,      // close the connection (close frame `closeCode`) instead of answering
-    Drop,       // drop the TCP connection without a close frame instead of answering
+// One request as a request hook sees it.
+struct RequestView {
+    int connection = 0;
+    const std::string& type;
+    const GameValue& id;    // 0 when the envelope had none
+    const GameValue& data;  // always a map
 };
 
-// A scripted misbehaviour for the next `times` requests of one type.
-struct Fault {
-    FaultKind kind = FaultKind::ErrorCode;
-    std::string errorCode;
-    std::string wrongType;
-    std::uint16_t closeCode = 1000;
-    std::string closeReason;
-    int times = 1;
-    // "action.run" only: the fault applies to requests with this "actionID" (empty: any).
-    std::string actionId;
-
-    static Fault Of(FaultKind kind, int times = 1) {
-        Fault f;
-        f.kind = kind;
-        f.times = times;
-        return f;
-    }
-    static Fault Code(std::string errorCode, int times = 1) {
-        Fault f = Of(FaultKind::ErrorCode, times);
-        f.errorCode = std::move(errorCode);
-        return f;
-    }
-    static Fault WrongTypeOf(std::string wrongType, int times = 1) {
-        Fault f = Of(FaultKind::WrongType, times);
-        f.wrongType = std::move(wrongType);
-        return f;
-    }
-    static Fault CloseWith(std::uint16_t code, std::string reason = {}) {
-        Fault f = Of(FaultKind::Close);
-        f.closeCode = code;
-        f.closeReason = std::move(reason);
-        return f;
-    }
-    Fault& ForAction(std::string id) {
-        actionId = std::move(id);
-        return *this;
-    }
+// What handling a request gave: the reply (none for a request that is never answered) and what
+// it caused besides (pushes to this or other connections, closes).
+struct HandledRequest {
+    std::optional<CoreOutput> reply;
+    std::vector<CoreOutput> extra;
 };
 
 struct Account {
@@ -229,6 +195,9 @@ public:
     std::vector<CoreOutput> Handle(ReceivedMessage message);
     // Records a frame that did not decode (no answer follows).
     void RecordUndecoded(ReceivedMessage message);
+    // The connection ended: its login and everything it had joined (chat channel, clan
+    // listening, matchmaking queue, room) are dropped; the others in its room hear "room.left".
+    void ConnectionClosed(int connection);
     // True when the connection logged in with "flagCanPack" true.
     bool CanPack(int connection) const;
 
@@ -259,7 +228,7 @@ public:
                          std::int64_t userId);
     // The user logged in on the connection; 0 when none.
     std::int64_t LoggedInUser(int connection = 0) const;
-    // Connections on which the user logged in, in order (closed ones included).
+    // Open connections on which the user logged in, in order.
     std::vector<int> ConnectionsOf(std::int64_t userId) const;
 
     // --- attributes ---
@@ -321,14 +290,20 @@ public:
     void CloseConnection(int connection = 0, std::uint16_t code = 1000, std::string reason = {});
     void DropConnection(int connection = 0);
 
-    // --- scripted faults (consumed in the order added) ---
-    void AddFault(const std::string& type, Fault fault);
-    void AnswerWithCode(const std::string& type, const std::string& errorCode, int times = 1);
-    void HoldReplies(const std::string& type, int times = 1);
-    void ClearFaults();
-    std::size_t HeldCount() const;
-    // Sends the held replies of `type` (all types when empty) in arrival order; returns how many.
-    std::size_t ReleaseHeld(const std::string& type = {});
+    // --- hooks ---
+    // Runs around every request that names a type: it gets the request and `handle`, which runs
+    // the core's own handling (effects included) and gives what that made; what the hook returns
+    // is sent in its place. So a test can answer for the server, hold a reply back or close the
+    // connection instead; the program sets none. It runs like a type handler (below); an empty
+    // hook removes it.
+    using Handling = std::function<HandledRequest()>;
+    using RequestHook = std::function<HandledRequest(const RequestView& request, const Handling& handle)>;
+    void SetRequestHook(RequestHook hook);
+    // Sends outputs through the transports, as replies (a reply kept back by a hook, say).
+    void Send(std::vector<CoreOutput> outputs);
+    // {"t": type, "id": id, "data": data, "errorCode": errorCode}.
+    static GameValue Reply(const std::string& type, const GameValue& id, const GameValue& data,
+                           const std::string& errorCode);
 
     // Answers a type this server does not know itself (or replaces its own handling). The
     // handler runs on the transport's thread under the core's lock: it may call any member but
@@ -360,10 +335,6 @@ private:
         std::string info;
         std::string customInfo;
     };
-    struct Held {
-        std::string type;
-        CoreOutput output;
-    };
     struct Request {
         int connection = 0;
         std::string type;
@@ -382,7 +353,6 @@ private:
     };
 
     std::vector<CoreOutput> HandleLocked(const ReceivedMessage& message);
-    std::optional<Fault> TakeFault(const std::string& type, const GameValue& data);
     Answer Dispatch(const Request& request);
     static Answer FromReply(TypeReply reply);
     Answer Login(const Request& request);
@@ -401,8 +371,6 @@ private:
     GameValue ProfileLocked(std::int64_t userId) const;
     std::int64_t NowSecondsLocked() const;
     int ResolveLocked(int connection) const;
-    GameValue Envelope(const std::string& type, const GameValue& id, const GameValue& data,
-                       const std::string& errorCode) const;
     void RecordLocked(const CoreOutput& output, bool push);
     void SetAttributeLocked(Account& account, const std::string& key, GameValue value);
     void Deliver(std::vector<CoreOutput> outputs, bool push);
@@ -463,8 +431,7 @@ private:
     std::map<std::string, std::map<std::int64_t, BoardRow>> boards_;
     LeaderboardPeriod period_;
     std::map<std::int64_t, GameArray> logicTrees_;
-    std::map<std::string, std::deque<Fault>> faults_;
-    std::deque<Held> held_;
+    RequestHook requestHook_;
     std::map<std::string, TypeHandler> typeHandlers_;
     std::unique_ptr<SocialHandlers> socialHandlers_;
     std::vector<ReceivedMessage> received_;

@@ -112,9 +112,26 @@ void KcpBinding::Stop() {
     if (stop_.exchange(true)) return;
     if (thread_.joinable()) thread_.join();
     core_.DetachTransport(base_);
-    std::lock_guard lock(mutex_);
-    sessions_.clear();
-    ::close(fd_);
+    {
+        std::lock_guard lock(mutex_);
+        while (!sessions_.empty()) EraseLocked(sessions_.begin());
+        ::close(fd_);
+    }
+    TellEnded();
+}
+
+KcpBinding::SessionMap::iterator KcpBinding::EraseLocked(SessionMap::iterator it) {
+    ended_.push_back(it->second->connection);
+    return sessions_.erase(it);
+}
+
+void KcpBinding::TellEnded() {
+    std::vector<int> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended.swap(ended_);
+    }
+    for (int connection : ended) core_.ConnectionClosed(connection);
 }
 
 void KcpBinding::EndSessionLocked(int connection, const std::string& why) {
@@ -124,7 +141,7 @@ void KcpBinding::EndSessionLocked(int connection, const std::string& why) {
         SendReliableLocked(*session, bye);
         for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
             if (it->second.get() == session) {
-                sessions_.erase(it);
+                EraseLocked(it);
                 break;
             }
         }
@@ -240,25 +257,28 @@ void KcpBinding::Run() {
                 OnDatagram(key, &from, fromLength, std::span(buffer.data(), static_cast<std::size_t>(n)));
             }
         }
-        std::lock_guard lock(mutex_);
-        const std::uint32_t now = NowMs();
-        const auto steadyNow = std::chrono::steady_clock::now();
-        for (auto it = sessions_.begin(); it != sessions_.end();) {
-            Session& session = *it->second;
-            // A client that went away without a word: its engine would resend to nobody forever.
-            if (steadyNow - session.lastHeard >= SESSION_IDLE_LIMIT) {
-                EngineLog::Log("[KcpBinding] connection " + std::to_string(session.connection) + ": silent for " +
-                               std::to_string(SESSION_IDLE_LIMIT.count()) + " s, forgotten");
-                it = sessions_.erase(it);
-                continue;
+        {
+            std::lock_guard lock(mutex_);
+            const std::uint32_t now = NowMs();
+            const auto steadyNow = std::chrono::steady_clock::now();
+            for (auto it = sessions_.begin(); it != sessions_.end();) {
+                Session& session = *it->second;
+                // A client that went away without a word: its engine would resend to nobody forever.
+                if (steadyNow - session.lastHeard >= SESSION_IDLE_LIMIT) {
+                    EngineLog::Log("[KcpBinding] connection " + std::to_string(session.connection) + ": silent for " +
+                                   std::to_string(SESSION_IDLE_LIMIT.count()) + " s, forgotten");
+                    it = EraseLocked(it);
+                    continue;
+                }
+                session.kcp->Update(now);
+                if (session.held && steadyNow - session.heldSince >= REORDER_HOLD) {
+                    WriteLocked(session, *session.held);
+                    session.held.reset();
+                }
+                ++it;
             }
-            session.kcp->Update(now);
-            if (session.held && steadyNow - session.heldSince >= REORDER_HOLD) {
-                WriteLocked(session, *session.held);
-                session.held.reset();
-            }
-            ++it;
         }
+        TellEnded();
     }
 }
 
@@ -272,6 +292,20 @@ void KcpBinding::OnDatagram(const std::string& key, const void* address, unsigne
         largest_ = std::max(largest_, datagram.size());
         Changed();
         if (silent_ || datagram.empty() || Lose()) return;
+        if (!sessions_.count(key)) {
+            // Only a datagram of our protocol opens a connection, so that bytes from anywhere
+            // cannot pile up sessions that wait two minutes to be forgotten.
+            const auto segments = datagram[0] == RELIABLE ? ParseSegments(datagram.subspan(1)) : std::nullopt;
+            const bool opens = segments && !segments->empty() &&
+                               std::all_of(segments->begin(), segments->end(),
+                                           [](const KcpSegmentHeader& h) { return h.conv == 0; });
+            if (!opens) {
+                ++bad_;
+                EngineLog::Warning("[KcpBinding] " + key + ": dropped a datagram that opens no connection (" +
+                                   std::to_string(datagram.size()) + " bytes)");
+                return;
+            }
+        }
         auto& slot = sessions_[key];
         if (!slot) {
             slot = std::make_unique<Session>();
@@ -381,7 +415,7 @@ void KcpBinding::HandleMessage(int connection, const KcpClientMessage& message) 
             Changed();
             for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
                 if (it->second->connection == connection) {
-                    sessions_.erase(it);
+                    EraseLocked(it);
                     break;
                 }
             }
@@ -477,7 +511,7 @@ void KcpBinding::Deliver(std::vector<CoreOutput> outputs) {
             case CoreOutput::Kind::Drop:
                 for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
                     if (it->second.get() == session) {
-                        sessions_.erase(it);
+                        EraseLocked(it);
                         break;
                     }
                 }
@@ -555,7 +589,7 @@ void KcpBinding::ForgetConnection(int connection) {
     Session* session = FindLocked(connection);
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         if (it->second.get() == session) {
-            sessions_.erase(it);
+            EraseLocked(it);
             return;
         }
     }

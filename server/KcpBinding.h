@@ -7,7 +7,10 @@
 // binding run unchanged over UDP.
 //
 // Every source address is one connection (numbered from the core's base for it + 1) with a KCP
-// engine of conversation 0 and the client's settings. Before a reliable datagram reaches that
+// engine of conversation 0 and the client's settings; only a reliable datagram of well-formed
+// segments of conversation 0 opens one (anything else from a new address is logged and dropped).
+// When a connection ends (a disconnect either way, silence, a drop, Stop) the core is told, so
+// that it lets go of everything the connection held. Before a reliable datagram reaches that
 // engine the peer checks its segments with a parser of its own (ParseSegments), so a client that
 // sends a malformed or foreign segment is caught here rather than silently dropped.
 //
@@ -190,6 +193,9 @@ private:
     bool Lose();
     void Changed();
     void EndSessionLocked(int connection, const std::string& why);
+    // Every session leaves through here, so that the core hears of it (TellEnded, unlocked).
+    std::map<std::string, std::unique_ptr<Session>>::iterator EraseLocked(std::map<std::string, std::unique_ptr<Session>>::iterator it);
+    void TellEnded();
 
     GameServerCore& core_;
     const bool record_;
@@ -201,7 +207,9 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::map<std::string, std::unique_ptr<Session>> sessions_;  // by source address
+    using SessionMap = std::map<std::string, std::unique_ptr<Session>>;
+    SessionMap sessions_;  // by source address
+    std::vector<int> ended_;  // connections gone, for the core to hear of outside the lock
     int lastConnection_ = 0;
     int connectionCount_ = 0;
     bool silent_ = false;
