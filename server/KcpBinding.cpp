@@ -34,8 +34,6 @@ constexpr std::uint8_t SERVER_DEFLATED = 7;
 
 // A connection that sends nothing for this long is forgotten (clients ping far more often).
 constexpr std::chrono::seconds SESSION_IDLE_LIMIT{120};
-// A datagram held back for swapping leaves on its own after this long.
-constexpr std::chrono::milliseconds REORDER_HOLD{5};
 
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -78,15 +76,12 @@ struct KcpBinding::Session {
     std::uint8_t chunkId = 0;
     // Chunked client messages being joined, by message id.
     std::map<std::uint8_t, std::vector<std::uint8_t>> chunks;
-    std::optional<std::vector<std::uint8_t>> held;  // a datagram waiting to be swapped
-    std::chrono::steady_clock::time_point heldSince;
     std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
 };
 
 KcpBinding::KcpBinding(GameServerCore& core, KcpBindingOptions options)
     : core_(core),
       record_(options.record),
-      answerHandshake_(options.answerHandshake),
       compressMinBytes_(options.compressMinBytes),
       random_(options.seed) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -159,25 +154,13 @@ bool KcpBinding::Lose() { return dropShare_ > 0 && std::uniform_real_distributio
 
 // ---------------------------------------------------------------- settings
 
-void KcpBinding::SetSilent(bool silent) {
+void KcpBinding::SetWireHook(std::shared_ptr<KcpWireHook> hook) {
     std::lock_guard lock(mutex_);
-    silent_ = silent;
-}
-void KcpBinding::SetAnswerHandshake(bool answer) {
-    std::lock_guard lock(mutex_);
-    answerHandshake_ = answer;
+    hook_ = std::move(hook);
 }
 void KcpBinding::SetDropShare(double share) {
     std::lock_guard lock(mutex_);
     dropShare_ = share;
-}
-void KcpBinding::SetReorder(bool on) {
-    std::lock_guard lock(mutex_);
-    reorder_ = on;
-}
-void KcpBinding::SetDuplicate(bool on) {
-    std::lock_guard lock(mutex_);
-    duplicate_ = on;
 }
 void KcpBinding::SetCompressMinBytes(std::optional<std::size_t> minBytes) {
     std::lock_guard lock(mutex_);
@@ -271,11 +254,12 @@ void KcpBinding::Run() {
                     continue;
                 }
                 session.kcp->Update(now);
-                if (session.held && steadyNow - session.heldSince >= REORDER_HOLD) {
-                    WriteLocked(session, *session.held);
-                    session.held.reset();
-                }
                 ++it;
+            }
+            if (hook_) {
+                for (auto& [connection, datagram] : hook_->Due()) {
+                    if (Session* session = FindLocked(connection)) WriteLocked(*session, datagram);
+                }
             }
         }
         TellEnded();
@@ -291,7 +275,7 @@ void KcpBinding::OnDatagram(const std::string& key, const void* address, unsigne
         ++datagrams_;
         largest_ = std::max(largest_, datagram.size());
         Changed();
-        if (silent_ || datagram.empty() || Lose()) return;
+        if (datagram.empty() || (hook_ && !hook_->Incoming(datagram)) || Lose()) return;
         if (!sessions_.count(key)) {
             // Only a datagram of our protocol opens a connection, so that bytes from anywhere
             // cannot pile up sessions that wait two minutes to be forgotten.
@@ -372,7 +356,7 @@ void KcpBinding::HandleMessage(int connection, const KcpClientMessage& message) 
             std::lock_guard lock(mutex_);
             ++handshakes_;
             Changed();
-            if (!answerHandshake_) return;
+            if (hook_ && !hook_->AnswersHandshake(connection)) return;
             if (Session* session = FindLocked(connection)) {
                 const std::uint8_t answer[] = {HANDSHAKE};
                 SendReliableLocked(*session, answer);
@@ -602,20 +586,12 @@ void KcpBinding::SendReliableLocked(Session& session, std::span<const std::uint8
 }
 
 void KcpBinding::EmitLocked(Session& session, std::vector<std::uint8_t> datagram) {
-    if (silent_ || Lose()) return;
-    if (reorder_) {
-        if (!session.held) {
-            session.held = std::move(datagram);
-            session.heldSince = std::chrono::steady_clock::now();
-            return;
-        }
+    if (Lose()) return;
+    if (!hook_) {
         WriteLocked(session, datagram);
-        WriteLocked(session, *session.held);
-        session.held.reset();
         return;
     }
-    WriteLocked(session, datagram);
-    if (duplicate_) WriteLocked(session, datagram);
+    for (const auto& out : hook_->Outgoing(session.connection, std::move(datagram))) WriteLocked(session, out);
 }
 
 void KcpBinding::WriteLocked(const Session& session, const std::vector<std::uint8_t>& datagram) {

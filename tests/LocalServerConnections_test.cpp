@@ -5,6 +5,7 @@
 
 #include "server/GameServerCore.h"
 #include "server/KcpBinding.h"
+#include "server/SocialHandlers.h"
 #include "server/WebSocketBinding.h"
 #include "tests/RawGameClient.h"
 #include "tests/RawKcpClient.h"
