@@ -1,8 +1,9 @@
 #pragma once
 // The game server's behaviour, without any transport: decoded envelopes in, envelopes to send
 // out. A transport binding (WebSocketBinding, KcpBinding) decodes frames, calls Handle and sends
-// what comes back; everything the server sends unasked (pushes, held replies released later,
-// closes ordered by a test) goes through the sink the binding attached. Several bindings may
+// what comes back, and tells ConnectionClosed when a connection ends; everything the server sends
+// unasked (pushes, replies a request hook kept back and sends later, closes) goes through the sink
+// the binding attached. Several bindings may
 // serve one core: each numbers its connections above the base AttachTransport gave it, and the
 // core hands an output to the binding whose range holds its connection.
 //
@@ -210,8 +211,9 @@ public:
     // When on, an "attr.set" of one connection is pushed as "attr.changed" to the user's other
     // logged-in connections. Off by default.
     void SetPushChangesToOtherConnections(bool on);
-    // Where lasting changes go; reads what the state holds into the core (before any request).
-    // None: nothing outlives the core. Throws what the state's Load throws.
+    // Where lasting changes go; reads what the state holds into the core (before any request and
+    // before any setting meant to last: game variables and championship rules (rival bots too) set earlier
+    // give way to the state's). None: nothing outlives the core. Throws what the state's Load throws.
     void SetState(std::shared_ptr<GameState> state);
     // Whether Received() and Sent() keep every message (on by default; a long-running server
     // turns it off).

@@ -396,6 +396,26 @@ TEST_F(LocalServerTest, BadInputGetsAnErrorOrAClosedConnectionAndTheServerGoesOn
     EXPECT_EQ(rows.accounts.size(), 1u);
 }
 
+TEST_F(LocalServerTest, StandInRivalsFillTheBoardAndTheChampionshipByDefault) {
+    ShareContent();
+    Start();
+    RawGameClient client(Ports().ws);
+    ASSERT_GT(client.RegisterAndLogIn(), 0);
+    const auto board = client.Request(
+        "leaderboard.get", GameValue::Map({{"boardID", "levelsFinished"}, {"minPlace", 121}, {"limit", 80}}));
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->StringAt("errorCode"), "ok");
+    const auto* rows = board->Find("data")->Find("list")->AsArray();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 80u);  // 200 rivals: places 121 to 200
+    EXPECT_EQ(rows->back().IntAt("place"), 200);
+    const auto champ = client.Request("action.run", GameValue::Map({{"actionID", "champ.get"}}));
+    ASSERT_TRUE(champ);
+    EXPECT_EQ(champ->Find("data")->Find("players")->AsArray()->size(), 20u);
+    EXPECT_EQ(champ->Find("data")->Find("infos")->AsArray()->size(), 20u);
+    EXPECT_EQ(server_->Stop(), 0);
+}
+
 TEST_F(LocalServerTest, BadUdpInputIsLoggedAndDroppedWhileThePlayersOnUdpPlayOn) {
     ShareContent();
     const auto log = data_.Path() / "server.log";
