@@ -70,6 +70,12 @@ void ProfilePopup::KeepOnlyOn(Corvel::Toggle* on) {
         if (toggle && toggle != on) toggle->SetIsOnWithoutNotify(false);
 }
 
+void ProfilePopup::KeepOneOn(Corvel::Toggle* off) {
+    for (auto* toggle : {profileToggle.Get(), leaderboardToggle.Get(), championshipToggle.Get()})
+        if (toggle && toggle->IsOn()) return;
+    off->SetIsOnWithoutNotify(true);
+}
+
 void ProfilePopup::OnEnable() {
     FBController::OnFacebookAvatarLoaded +=
         Corvel::Event<const Corvel::SpritePtr&>::Bind<&ProfilePopup::OnFacebookAvatarLoaded>(this);
@@ -187,7 +193,11 @@ void ProfilePopup::CloseChampionship() {
 
 void ProfilePopup::OnProfileToggle(bool) {
     auto* toggle = profileToggle.Get();
-    if (!toggle || !toggle->IsOn()) return;
+    if (!toggle) return;
+    if (!toggle->IsOn()) {
+        KeepOneOn(toggle);
+        return;
+    }
     KeepOnlyOn(toggle);
     CloseLeaderBoard();
     CloseChampionship();
@@ -195,14 +205,22 @@ void ProfilePopup::OnProfileToggle(bool) {
 
 void ProfilePopup::OnLeaderboardToggle(bool) {
     auto* toggle = leaderboardToggle.Get();
-    if (!toggle || !toggle->IsOn()) return;
+    if (!toggle) return;
+    if (!toggle->IsOn()) {
+        KeepOneOn(toggle);
+        return;
+    }
     KeepOnlyOn(toggle);
     OpenLeaderBoard();
 }
 
 void ProfilePopup::OnChampionshipToggle(bool) {
     auto* toggle = championshipToggle.Get();
-    if (!toggle || !toggle->IsOn()) return;
+    if (!toggle) return;
+    if (!toggle->IsOn()) {
+        KeepOneOn(toggle);
+        return;
+    }
     KeepOnlyOn(toggle);
     OpenChampionship();
 }

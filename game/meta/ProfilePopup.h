@@ -76,6 +76,8 @@ private:
     void SelectTab(Corvel::Toggle* toggle, void (ProfilePopup::*handler)(bool));
     // The tabs are one group: the toggle that turned on turns the others off.
     void KeepOnlyOn(Corvel::Toggle* on);
+    // Pressing the tab that is on leaves it on, as in a group one tab always is.
+    void KeepOneOn(Corvel::Toggle* off);
     static bool AttributesArrived();
     static bool FacebookProfileHeld();
 

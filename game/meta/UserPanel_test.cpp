@@ -214,6 +214,10 @@ TEST_F(PlateTest, TheButtonsOpenTheProfileOnTheirTab) {
     profile->profileToggle->SetIsOn(true);
     EXPECT_TRUE(profile->profile->ActiveSelf());
     EXPECT_FALSE(profile->championshipPageController->container->ActiveSelf());
+    // Pressing the tab that is open keeps it open.
+    profile->profileToggle->Press();
+    EXPECT_TRUE(profile->profileToggle->IsOn());
+    EXPECT_TRUE(profile->profile->ActiveSelf());
 }
 
 TEST_F(PlateTest, ChoosingAnAvatarStoresItMovesTheMarkAndChangesThePlatesPicture) {
