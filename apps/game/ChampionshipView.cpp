@@ -96,7 +96,7 @@ PopupTemplate FinishPopup() {
         popup.destroyOnHide = true;
         auto& root = popup.gameObject();
         Fill("Dim", root, UiWidgets::kDim).raycastTarget = true;
-        auto& panel = Panel("Panel", root, {0, 0}, {860, 1000}, UiWidgets::kPanel, 40).gameObject();
+        auto& panel = Panel("Panel", root, {0, 0}, {860, 1000}, UiWidgets::kPanel, 30).gameObject();
         Localised(Label("Title", panel, "", {0, 400}, {800, 110}, 58, UiWidgets::kDark), "CHAMP_TOURNAMENT_FINISH");
         Icon("Cup", panel, {0, 220}, 200, ProfileArt::Cup(192));
         Localised(Label("PlaceCaption", panel, "", {0, 60}, {700, 80}, 46, UiWidgets::kDark), "CHAMP_FINISH_PLACE");
@@ -105,7 +105,7 @@ PopupTemplate FinishPopup() {
         finish.userPlaceText->fontStyle = FontStyle::Bold;
         Icon("PrizeCoin", panel, {-80, -150}, 90, UiArt::Coin(96));
         finish.userRewardText = &LeftLabel("Prize", panel, {90, -150}, {260, 100}, 70, UiWidgets::kDark);
-        auto& wallet = Panel("Wallet", panel, {0, -270}, {420, 100}, kPill, 40).gameObject();
+        auto& wallet = Panel("Wallet", panel, {0, -270}, {420, 100}, kPill, 30).gameObject();
         Icon("WalletCoin", wallet, {-150, 0}, 70, UiArt::Coin(64));
         finish.userCoinsText = &Label("Coins", wallet, "", {30, 0}, {300, 90}, 56, UiWidgets::kLight);
         auto& collect = UiWidgets::CaptionButton("Collect", panel, "", {0, -410}, {560, 130}, UiWidgets::kGreen);
@@ -123,7 +123,7 @@ PopupTemplate StartPopup() {
         popup.destroyOnHide = true;
         auto& root = popup.gameObject();
         Fill("Dim", root, UiWidgets::kDim).raycastTarget = true;
-        auto& panel = Panel("Panel", root, {0, 0}, {860, 760}, UiWidgets::kPanel, 40).gameObject();
+        auto& panel = Panel("Panel", root, {0, 0}, {860, 760}, UiWidgets::kPanel, 30).gameObject();
         Icon("Cup", panel, {0, 180}, 240, ProfileArt::Cup(192));
         Localised(Label("Title", panel, "", {0, -40}, {800, 110}, 56, UiWidgets::kDark), "CHAMP_START_TITLE");
         auto& play = UiWidgets::CaptionButton("Play", panel, "", {0, -240}, {560, 130}, UiWidgets::kGreen);
@@ -141,12 +141,11 @@ ObjectTemplate MoveIndicator() {
         auto& canvas = object.AddComponent<Canvas>();
         canvas.sortingOrder = INDICATOR_SORTING_ORDER;
         auto& pill = Element("Pill", object, {0.5f, 1}, {0, -420}, {360, 130});
-        Panel("Background", pill, {0, 0}, {360, 130}, kPill, 50);
+        Panel("Background", pill, {0, 0}, {360, 130}, kPill, 30);
         auto& up = Icon("Up", pill, {-110, 0}, 90, ProfileArt::ArrowUp(96));
         up.color = kUp;
-        auto& down = Icon("Down", pill, {-110, 0}, 90, ProfileArt::ArrowUp(96));
+        auto& down = Icon("Down", pill, {-110, 0}, 90, ProfileArt::ArrowDown(96));
         down.color = kDown;
-        down.gameObject().transform().localScale.y = -1;
         up.gameObject().SetActive(false);
         down.gameObject().SetActive(false);
         auto& popup = pill.AddComponent<Popup>();

@@ -127,13 +127,23 @@ Corvel::SpritePtr CheckMark(int size) {
     });
 }
 
+namespace {
+
+Color Arrow(float x, float y) {
+    const Color white{1, 1, 1, 1}, none{0, 0, 0, 0};
+    const bool head = y > 0.15f && y < 0.55f && std::abs(x - 0.5f) < (y - 0.15f) * 0.8f;
+    const bool shaft = y >= 0.55f && y < 0.88f && std::abs(x - 0.5f) < 0.1f;
+    return head || shaft ? white : none;
+}
+
+}  // namespace
+
+Corvel::SpritePtr ArrowDown(int size) {
+    return Painted("arrowDown", size, [](float x, float y) { return Arrow(x, 1 - y); });
+}
+
 Corvel::SpritePtr ArrowUp(int size) {
-    return Painted("arrow", size, [](float x, float y) {
-        const Color white{1, 1, 1, 1}, none{0, 0, 0, 0};
-        const bool head = y > 0.15f && y < 0.55f && std::abs(x - 0.5f) < (y - 0.15f) * 0.8f;
-        const bool shaft = y >= 0.55f && y < 0.88f && std::abs(x - 0.5f) < 0.1f;
-        return head || shaft ? white : none;
-    });
+    return Painted("arrow", size, [](float x, float y) { return Arrow(x, y); });
 }
 
 }  // namespace ProfileArt

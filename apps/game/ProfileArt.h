@@ -23,5 +23,7 @@ Corvel::SpritePtr Cup(int size);
 Corvel::SpritePtr CheckMark(int size);
 // A white arrow pointing up inside a `size` pixel square (tinted by the image colour).
 Corvel::SpritePtr ArrowUp(int size);
+// The same arrow pointing down.
+Corvel::SpritePtr ArrowDown(int size);
 
 }  // namespace ProfileArt

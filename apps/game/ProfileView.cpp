@@ -166,7 +166,7 @@ PopupTemplate Template() {
         popup.destroyOnHide = true;
         auto& root = popup.gameObject();
         Fill("Dim", root, UiWidgets::kDim).raycastTarget = true;
-        auto& panel = Panel("Panel", root, {0, -40}, PANEL_SIZE, UiWidgets::kPanel, 40).gameObject();
+        auto& panel = Panel("Panel", root, {0, -40}, PANEL_SIZE, UiWidgets::kPanel, 30).gameObject();
         auto& profile = root.AddComponent<ProfilePopup>();
 
         profile.profileToggle = &Tab(panel, "ProfileTab", "PROFILE_TAB_PROFILE", -320);

@@ -113,7 +113,9 @@ void TournamentFinishPopup::UserAddReward(const std::string& errorCode, int rewa
                      auto* popup = self.Get();
                      if (!popup) return;
                      if (auto* text = popup->userRewardText.Get()) text->SetText(std::to_string(v));
-                     if (v > 0) popup->ShowCoins(popup->_startUserCurrency + popup->_reward - v + 1);
+                     // Frames may skip values of the count-down: the coin label follows it to the
+                     // credited total, also when the last update jumps to 0.
+                     popup->ShowCoins(popup->_startUserCurrency + popup->_reward - v);
                  })
                      ->SetLink(*this)
                      ->OnComplete([self] {
