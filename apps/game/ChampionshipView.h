@@ -20,7 +20,8 @@ class LeaderboardController;
 
 namespace ChampionshipView {
 
-inline constexpr int INDICATOR_SORTING_ORDER = 40;
+// Above every popup (they count up from 100), as it follows a won level while its popup is open.
+inline constexpr int INDICATOR_SORTING_ORDER = 100000;
 inline constexpr double INDICATOR_SECONDS = 2.5;
 
 ChampionshipPageController& Page(Corvel::GameObject& parent);
