@@ -1,6 +1,7 @@
 // corvel-local-server: the game server the game plays against here, on 127.0.0.1 only.
 //
 //   corvel-local-server [--ws-port N] [--udp-port N] [--http-port N] [--data-dir DIR] [--udp-loss R]
+//                       [--rivals N]
 //
 // The game server core answers over a WebSocket and over UDP/KCP at once (one set of players);
 // HTTP serves the server tables, the level content (generated into the data folder on the first
@@ -131,6 +132,11 @@ int main(int argc, char** argv) {
         GameServerCore core;
         core.SetRecording(false);
         core.SetState(store);
+        if (options.rivals > 0) {
+            RivalOptions rivals;
+            rivals.count = options.rivals;
+            core.SeedRivals(rivals);
+        }
 
         WebSocketPeerOptions wsOptions;
         wsOptions.port = options.wsPort;

@@ -27,8 +27,44 @@ bool IsAuthType(const std::string& type) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The championship round the rows of this server belong to (there is one).
-constexpr std::int64_t CHAMPIONSHIP_ROUND = 1;
+// Keys of the lasting settings.
+const char* const CHAMPIONSHIP_SETTING = "championship";
+const char* const ROUND_SETTING = "championshipRound";
+// True once the game variables were replaced: the stored ones are then the whole list.
+const char* const VARIABLES_LISTED_SETTING = "variablesListed";
+
+GameValue ChampionshipValue(const Championship& c) {
+    GameArray bots;
+    for (const auto& bot : c.bots) {
+        bots.push_back(GameValue::Map(
+            {{"id", bot.id}, {"points", bot.points}, {"finishPoints", bot.finishPoints}, {"info", bot.info}}));
+    }
+    GameArray rewards(c.rewardsByPlace.begin(), c.rewardsByPlace.end());
+    return GameValue::Map({{"lengthSeconds", c.lengthSeconds},
+                           {"cooldownSeconds", c.cooldownSeconds},
+                           {"bots", bots},
+                           {"rewards", rewards}});
+}
+
+// Nothing when the value is not one ChampionshipValue wrote.
+std::optional<Championship> ChampionshipFrom(const GameValue& v) {
+    const GameValue* bots = v.Find("bots");
+    const GameValue* rewards = v.Find("rewards");
+    if (!bots || !bots->AsArray() || !rewards || !rewards->AsArray()) return std::nullopt;
+    Championship c;
+    c.lengthSeconds = v.IntAt("lengthSeconds", 0);
+    c.cooldownSeconds = v.IntAt("cooldownSeconds", -1);
+    if (c.lengthSeconds <= 0 || c.cooldownSeconds < 0) return std::nullopt;
+    for (const auto& bot : *bots->AsArray()) {
+        if (!bot.IsMap()) return std::nullopt;
+        c.bots.push_back({bot.IntAt("id"), bot.IntAt("points"), bot.StringAt("info"), bot.IntAt("finishPoints", -1)});
+    }
+    for (const auto& reward : *rewards->AsArray()) {
+        if (!reward.AsInt()) return std::nullopt;
+        c.rewardsByPlace.push_back(*reward.AsInt());
+    }
+    return c;
+}
 
 // A secret as the state keeps it: no secret given, no hash (anything matches).
 SecretHash HashOrNone(const std::string& secret) { return secret.empty() ? SecretHash{} : SecretHash::Of(secret); }
@@ -60,7 +96,8 @@ GameServerCore::GameServerCore() : socialHandlers_(std::make_unique<SocialHandle
         {"champTourLength", 604800},        {"champTourCooldown", 86400},
         {"pointsEnabled", 1},
     };
-    for (const auto& [key, value] : variables) variables_.emplace_back(key, value);
+    for (const auto& [key, value] : variables) defaultVariables_.emplace_back(key, value);
+    variables_ = defaultVariables_;
     championship_.bots = {
         {9001, 40, R"({"name":"Ava"})"},
         {9002, 25, R"({"name":"Ben"})"},
@@ -68,6 +105,13 @@ GameServerCore::GameServerCore() : socialHandlers_(std::make_unique<SocialHandle
         {9004, 3, R"({"name":"Dan"})"},
     };
     championship_.rewardsByPlace = {1000, 500, 250, 100, 50};
+    defaultChampionship_ = championship_;
+}
+
+std::int64_t ChampionshipBot::PointsAt(std::int64_t elapsed, std::int64_t length) const {
+    if (finishPoints < points || length <= 0) return points;
+    const std::int64_t at = std::clamp<std::int64_t>(elapsed, 0, length);
+    return points + (finishPoints - points) * at / length;
 }
 
 GameServerCore::~GameServerCore() = default;
@@ -109,7 +153,7 @@ std::vector<CoreOutput> GameServerCore::Handle(ReceivedMessage message) {
             const GameValue* id = message.message.Find("id");
             out.push_back(CoreOutput::SendTo(
                 message.connection,
-                Envelope(message.message.StringAt("t"), id ? *id : GameValue(0), GameValue::Map(), STORE_FAILED)));
+                Reply(message.message.StringAt("t"), id ? *id : GameValue(0), GameValue::Map(), STORE_FAILED)));
         }
     }
     for (const auto& output : out) RecordLocked(output, output.connection != message.connection);
@@ -123,6 +167,18 @@ void GameServerCore::RecordUndecoded(ReceivedMessage message) {
     if (!recording_) return;
     received_.push_back(std::move(message));
     changed_.notify_all();
+}
+
+void GameServerCore::ConnectionClosed(int connection) {
+    std::vector<CoreOutput> out;
+    {
+        Lock lock(mutex_);
+        auto it = connections_.find(connection);
+        const std::int64_t userId = it == connections_.end() ? 0 : it->second.userId;
+        if (it != connections_.end()) connections_.erase(it);
+        out = socialHandlers_->ForgetConnection(connection, userId);
+    }
+    Deliver(std::move(out), true);
 }
 
 bool GameServerCore::CanPack(int connection) const {
@@ -157,8 +213,8 @@ void GameServerCore::Deliver(std::vector<CoreOutput> outputs, bool push) {
     for (auto& [base, batch] : batches) batch.first(std::move(batch.second));
 }
 
-GameValue GameServerCore::Envelope(const std::string& type, const GameValue& id, const GameValue& data,
-                                   const std::string& errorCode) const {
+GameValue GameServerCore::Reply(const std::string& type, const GameValue& id, const GameValue& data,
+                                const std::string& errorCode) {
     return GameValue::Map({{"t", type}, {"id", id}, {"data", data}, {"errorCode", errorCode}});
 }
 
@@ -182,55 +238,22 @@ std::vector<CoreOutput> GameServerCore::HandleLocked(const ReceivedMessage& mess
     const GameValue* data = message.message.Find("data");
     request.data = data && data->IsMap() ? *data : GameValue::Map();
 
-    std::optional<Fault> fault = TakeFault(request.type, request.data);
-    if (fault) {
-        switch (fault->kind) {
-            case FaultKind::ErrorCode:
-                return {CoreOutput::SendTo(request.connection,
-                                           Envelope(request.type, request.id, GameValue::Map(), fault->errorCode))};
-            case FaultKind::Close:
-                return {CoreOutput::CloseOf(request.connection, fault->closeCode, fault->closeReason)};
-            case FaultKind::Drop:
-                return {CoreOutput::DropOf(request.connection)};
-            default:
-                break;
+    const Handling handle = [this, &request] {
+        Answer answer = Dispatch(request);
+        HandledRequest handled;
+        if (answer.answer) {
+            handled.reply = CoreOutput::SendTo(request.connection, Reply(request.type, request.id, answer.data, answer.errorCode));
         }
-    }
-
-    Answer answer = Dispatch(request);
+        handled.extra = std::move(answer.extra);
+        return handled;
+    };
+    HandledRequest handled =
+        requestHook_ ? requestHook_(RequestView{request.connection, request.type, request.id, request.data}, handle)
+                     : handle();
     std::vector<CoreOutput> out;
-    if (answer.answer) {
-        GameValue reply = Envelope(request.type, request.id, answer.data, answer.errorCode);
-        CoreOutput output = CoreOutput::SendTo(request.connection, std::move(reply));
-        if (!fault) {
-            out.push_back(std::move(output));
-        } else if (fault->kind == FaultKind::Hold) {
-            held_.push_back(Held{request.type, std::move(output)});
-        } else if (fault->kind == FaultKind::WrongType) {
-            output.message.Set("t", fault->wrongType);
-            out.push_back(std::move(output));
-        } else if (fault->kind == FaultKind::ZeroId) {
-            output.message.Set("id", 0);
-            out.push_back(std::move(output));
-        }
-        // NoReply: the request took effect, the answer is lost.
-    }
-    for (auto& extra : answer.extra) out.push_back(std::move(extra));
+    if (handled.reply) out.push_back(std::move(*handled.reply));
+    for (auto& extra : handled.extra) out.push_back(std::move(extra));
     return out;
-}
-
-std::optional<Fault> GameServerCore::TakeFault(const std::string& type, const GameValue& data) {
-    auto it = faults_.find(type);
-    if (it == faults_.end()) return std::nullopt;
-    auto& queue = it->second;
-    for (auto f = queue.begin(); f != queue.end(); ++f) {
-        if (!f->actionId.empty() && f->actionId != data.StringAt("actionID")) continue;
-        Fault taken = *f;
-        if (--f->times <= 0) queue.erase(f);
-        if (queue.empty()) faults_.erase(it);
-        return taken;
-    }
-    return std::nullopt;
 }
 
 GameServerCore::Answer GameServerCore::FromReply(TypeReply reply) {
@@ -578,8 +601,12 @@ GameServerCore::Answer GameServerCore::Action(const Request& request, std::int64
     if (actionId == "game.finish") {
         const GameValue* points = data.Find("points");
         if (!points || !points->AsInt()) return Answer{INVALID_DATA};
-        champPoints_[userId] += *points->AsInt();
-        NoteChampionshipLocked(userId);
+        // Between rounds the points count for nothing.
+        const ChampionshipRound& round = RotateLocked();
+        if (!RoundEndedLocked(round.round)) {
+            champEntries_[{round.round, userId}].points += *points->AsInt();
+            NoteChampionshipLocked(round.round, userId);
+        }
         return Answer{"ok", reply};
     }
     if (actionId == "user.setName") {
@@ -591,42 +618,114 @@ GameServerCore::Answer GameServerCore::Action(const Request& request, std::int64
     }
     if (actionId != "champ.get" && actionId != "champ.finish") return Answer{UNKNOWN_ACTION};
 
-    // The table: the bots and the player (id 0), by points; the player first among equals.
-    struct Row {
-        std::int64_t id;
-        std::int64_t points;
-        GameValue info;
-    };
-    std::vector<Row> rows{{0, champPoints_[userId], ProfileLocked(userId)}};
-    for (const auto& bot : championship_.bots) rows.push_back({bot.id, bot.points, GameValue(bot.info)});
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.points > b.points; });
-    std::int64_t place = 1;
-    while (rows[place - 1].id != 0) ++place;
+    const ChampionshipRound current = RotateLocked();
+    const bool ended = RoundEndedLocked(current.round);
+    const std::int64_t now = NowSecondsLocked();
+    const std::int64_t nextStart = RoundStartLocked(current.round + 1);
+    const std::optional<std::int64_t> due = DueRoundLocked(userId);
+    auto entry = champEntries_.find({current.round, userId});
+    const bool taken = entry != champEntries_.end() && entry->second.finishedPlace;
 
-    auto finished = champFinishedPlace_.find(userId);
     if (actionId == "champ.finish") {
-        if (finished != champFinishedPlace_.end()) return Answer{ALREADY_FINISHED};
-        const auto& rewards = championship_.rewardsByPlace;
-        std::int64_t reward = place <= static_cast<std::int64_t>(rewards.size()) ? rewards[place - 1] : 0;
-        champFinishedPlace_[userId] = place;
-        NoteChampionshipLocked(userId);
-        reply.Set("reward", reward);
+        // The prize due, else (the stand-in's leniency) the running round's at the place now.
+        std::int64_t round = due.value_or(current.round);
+        if (!due && taken) return Answer{ALREADY_FINISHED};
+        if (!due && ended) return Answer{NOT_IN_ROUND};
+        const std::int64_t place = PlaceIn(ChampTableLocked(userId, round));
+        champEntries_[{round, userId}].finishedPlace = place;
+        NoteChampionshipLocked(round, userId);
+        reply.Set("reward", RewardFor(place));
         reply.Set("place", place);
         return Answer{"ok", reply};
     }
+
+    // State 1: the round runs; 2: a prize is due; 3: the round is over for the player.
+    int state = 1;
+    std::int64_t round = current.round;
+    std::int64_t timeLeft = std::max<std::int64_t>(0, RoundStartLocked(current.round) + championship_.lengthSeconds - now);
+    if (due) {
+        state = 2;
+        round = *due;
+    } else if (ended || taken) {
+        state = 3;
+    }
+    if (state != 1) timeLeft = !due || *due == current.round ? std::max<std::int64_t>(0, nextStart - now) : 0;
+    const std::vector<ChampRow> table = ChampTableLocked(userId, round);
+    std::int64_t place = PlaceIn(table);
+    if (auto shown = champEntries_.find({round, userId}); shown != champEntries_.end() && shown->second.finishedPlace) {
+        place = *shown->second.finishedPlace;
+    }
     GameArray players;
-    GameArray infos{rows[place - 1].info};
-    for (const auto& row : rows) {
+    GameArray infos{table[static_cast<std::size_t>(PlaceIn(table) - 1)].info};
+    for (const auto& row : table) {
         players.push_back(GameValue::Map({{"id", row.id}, {"pts", row.points}}));
         if (row.id != 0) infos.push_back(row.info);
     }
-    bool done = finished != champFinishedPlace_.end();
-    reply.Set("state", done ? 3 : championship_.state);
-    reply.Set("place", done ? finished->second : place);
-    reply.Set("timeLeft", championship_.timeLeftSeconds);
+    reply.Set("state", state);
+    reply.Set("place", place);
+    reply.Set("timeLeft", timeLeft);
     reply.Set("players", players);
     reply.Set("infos", infos);
     return Answer{"ok", reply};
+}
+
+// ---------------------------------------------------------------- championship rounds
+
+const ChampionshipRound& GameServerCore::RotateLocked() {
+    const std::int64_t now = NowSecondsLocked();
+    const std::int64_t cycle = championship_.lengthSeconds + championship_.cooldownSeconds;
+    ChampionshipRound next = round_;
+    if (next.round == 0) {
+        next = {1, now};
+    } else if (cycle > 0 && now >= next.startTS + cycle) {
+        // Rounds that passed while nobody asked (or the server was off) are skipped at once.
+        const std::int64_t passed = (now - next.startTS) / cycle;
+        next.round += passed;
+        next.startTS += passed * cycle;
+    }
+    if (next.round != round_.round) {
+        round_ = next;
+        NoteSettingLocked(ROUND_SETTING, GameValue::Map({{"round", round_.round}, {"startTS", round_.startTS}}));
+    }
+    return round_;
+}
+
+std::int64_t GameServerCore::RoundStartLocked(std::int64_t round) const {
+    return round_.startTS + (round - round_.round) * (championship_.lengthSeconds + championship_.cooldownSeconds);
+}
+
+bool GameServerCore::RoundEndedLocked(std::int64_t round) const {
+    return NowSecondsLocked() >= RoundStartLocked(round) + championship_.lengthSeconds;
+}
+
+std::optional<std::int64_t> GameServerCore::DueRoundLocked(std::int64_t userId) const {
+    for (const auto& [key, entry] : champEntries_) {
+        if (key.second == userId && !entry.finishedPlace && RoundEndedLocked(key.first)) return key.first;
+    }
+    return std::nullopt;
+}
+
+std::vector<GameServerCore::ChampRow> GameServerCore::ChampTableLocked(std::int64_t userId, std::int64_t round) const {
+    const std::int64_t elapsed = NowSecondsLocked() - RoundStartLocked(round);
+    auto entry = champEntries_.find({round, userId});
+    std::vector<ChampRow> rows{{0, entry == champEntries_.end() ? 0 : entry->second.points, ProfileLocked(userId)}};
+    for (const auto& bot : championship_.bots) {
+        rows.push_back({bot.id, bot.PointsAt(elapsed, championship_.lengthSeconds), GameValue(bot.info)});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ChampRow& a, const ChampRow& b) { return a.points > b.points; });
+    return rows;
+}
+
+std::int64_t GameServerCore::PlaceIn(const std::vector<ChampRow>& table) {
+    std::int64_t place = 1;
+    while (table[static_cast<std::size_t>(place - 1)].id != 0) ++place;
+    return place;
+}
+
+std::int64_t GameServerCore::RewardFor(std::int64_t place) const {
+    const auto& rewards = championship_.rewardsByPlace;
+    return place >= 1 && place <= static_cast<std::int64_t>(rewards.size()) ? rewards[static_cast<std::size_t>(place - 1)]
+                                                                             : 0;
 }
 
 GameServerCore::Answer GameServerCore::Leaderboard(const Request& request, std::int64_t userId) {
@@ -636,6 +735,10 @@ GameServerCore::Answer GameServerCore::Leaderboard(const Request& request, std::
     const std::string board = *boardId->AsString();
     std::vector<std::pair<std::int64_t, BoardRow>> ranking;
     if (auto it = boards_.find(board); it != boards_.end()) ranking.assign(it->second.begin(), it->second.end());
+    if (board == LEVELS_BOARD) {
+        // After the players, so that a player is ahead of a rival with the same score.
+        for (const auto& rival : rivals_) ranking.push_back({rival.id, BoardRow{rival.levelsFinished, rival.Profile(), {}}});
+    }
     std::stable_sort(ranking.begin(), ranking.end(),
                      [](const auto& a, const auto& b) { return a.second.score > b.second.score; });
     auto placeOf = [&](std::int64_t id) -> std::int64_t {
@@ -747,8 +850,18 @@ void GameServerCore::LoadLocked() {
     accounts_.clear();
     social_.clear();
     boards_.clear();
-    champPoints_.clear();
-    champFinishedPlace_.clear();
+    champEntries_.clear();
+    variables_ = defaultVariables_;
+    championship_ = defaultChampionship_;
+    round_ = {};
+    for (const auto& row : rows.settings) {
+        try {
+            ApplySettingLocked(row.key, GameValue::Decode(row.value));
+        } catch (const std::exception& e) {
+            EngineLog::Error("[GameServerCore] the stored setting \"" + row.key + "\" does not decode and is left out: " +
+                             e.what());
+        }
+    }
     for (auto& row : rows.accounts) {
         Account account;
         account.id = row.id;
@@ -787,11 +900,7 @@ void GameServerCore::LoadLocked() {
         }
     }
     for (const auto& row : rows.scores) boards_[row.board][row.userId] = BoardRow{row.score, row.info, row.customInfo};
-    for (const auto& row : rows.championship) {
-        if (row.round != CHAMPIONSHIP_ROUND) continue;
-        champPoints_[row.userId] = row.points;
-        if (row.finishedPlace) champFinishedPlace_[row.userId] = *row.finishedPlace;
-    }
+    for (const auto& row : rows.championship) champEntries_[{row.round, row.userId}] = ChampEntry{row.points, row.finishedPlace};
     for (const auto& row : rows.socialLogins) social_[{row.provider, row.login}] = SocialLogin{row.token, row.userId};
     socialHandlers_->LoadClans(rows.clans);
 }
@@ -811,10 +920,30 @@ void GameServerCore::NoteScoreLocked(const std::string& board, std::int64_t user
     pending_.scores.push_back(StoredScore{board, userId, row.score, row.info, row.customInfo});
 }
 
-void GameServerCore::NoteChampionshipLocked(std::int64_t userId) {
-    StoredChampionshipEntry entry{CHAMPIONSHIP_ROUND, userId, champPoints_[userId], std::nullopt};
-    if (auto it = champFinishedPlace_.find(userId); it != champFinishedPlace_.end()) entry.finishedPlace = it->second;
-    pending_.championship.push_back(entry);
+void GameServerCore::NoteChampionshipLocked(std::int64_t round, std::int64_t userId) {
+    const ChampEntry& entry = champEntries_[{round, userId}];
+    pending_.championship.push_back(StoredChampionshipEntry{round, userId, entry.points, entry.finishedPlace});
+}
+
+void GameServerCore::NoteSettingLocked(const std::string& key, const GameValue& value) {
+    pending_.settings.push_back(StoredSetting{key, value.Encode()});
+}
+
+void GameServerCore::ApplySettingLocked(const std::string& key, const GameValue& value) {
+    if (key == CHAMPIONSHIP_SETTING) {
+        if (auto championship = ChampionshipFrom(value)) {
+            championship_ = std::move(*championship);
+        } else {
+            EngineLog::Error("[GameServerCore] the stored championship rules are unreadable; the defaults stand");
+        }
+    } else if (key == ROUND_SETTING) {
+        const std::int64_t round = value.IntAt("round");
+        if (round > 0) round_ = {round, value.IntAt("startTS")};
+    } else if (key == VARIABLES_LISTED_SETTING) {
+        if (value.AsBool().value_or(false)) variables_.clear();
+    } else {
+        EngineLog::Warning("[GameServerCore] a stored setting \"" + key + "\" of no use is left alone");
+    }
 }
 
 void GameServerCore::NoteSocialLocked(const std::string& provider, const std::string& login) {
@@ -931,12 +1060,38 @@ void GameServerCore::SetGameVariable(const std::string& key, GameValue value) {
 void GameServerCore::ClearGameVariables() {
     Lock lock(mutex_);
     variables_.clear();
+    pending_.clearVariables = true;
+    pending_.variables.clear();
+    NoteSettingLocked(VARIABLES_LISTED_SETTING, GameValue(true));
+    CommitLocked();
 }
 
 void GameServerCore::SetChampionship(Championship championship) {
     Lock lock(mutex_);
+    if (championship.lengthSeconds <= 0) championship.lengthSeconds = 1;
+    championship.cooldownSeconds = std::max<std::int64_t>(0, championship.cooldownSeconds);
     championship_ = std::move(championship);
-    champFinishedPlace_.clear();
+    NoteSettingLocked(CHAMPIONSHIP_SETTING, ChampionshipValue(championship_));
+    CommitLocked();
+}
+
+ChampionshipRound GameServerCore::CurrentChampionshipRound() {
+    Lock lock(mutex_);
+    ChampionshipRound round = RotateLocked();
+    CommitLocked();
+    return round;
+}
+
+void GameServerCore::SetRivals(std::vector<Rival> rivals, std::size_t championshipBots) {
+    Lock lock(mutex_);
+    rivals_ = std::move(rivals);
+    Championship championship = championship_;
+    championship.bots.clear();
+    for (std::size_t i = 0; i < rivals_.size() && i < championshipBots; ++i) {
+        const Rival& rival = rivals_[i];
+        championship.bots.push_back({rival.id, rival.championshipStart, rival.Profile(), rival.championshipFinish});
+    }
+    SetChampionship(std::move(championship));
 }
 
 Championship GameServerCore::ChampionshipSettings() const {
@@ -946,8 +1101,8 @@ Championship GameServerCore::ChampionshipSettings() const {
 
 std::int64_t GameServerCore::ChampionshipPoints(std::int64_t userId) const {
     Lock lock(mutex_);
-    auto it = champPoints_.find(userId);
-    return it == champPoints_.end() ? 0 : it->second;
+    auto it = champEntries_.find({round_.round, userId});
+    return it == champEntries_.end() ? 0 : it->second.points;
 }
 
 void GameServerCore::SetLeaderboardScore(const std::string& board, std::int64_t userId, double score, std::string info,
@@ -989,7 +1144,7 @@ void GameServerCore::PushRoomDead(int connection) {
 
 GameValue GameServerCore::MakePush(const std::string& type, GameValue data) const {
     Lock lock(mutex_);
-    return Envelope(type, GameValue(pushId_), data, "ok");
+    return Reply(type, GameValue(pushId_), data, "ok");
 }
 
 void GameServerCore::Push(GameValue message, int connection) {
@@ -1004,45 +1159,12 @@ void GameServerCore::DropConnection(int connection) {
     Deliver({CoreOutput::DropOf(connection)}, true);
 }
 
-void GameServerCore::AddFault(const std::string& type, Fault fault) {
-    if (fault.times <= 0) return;
+void GameServerCore::SetRequestHook(RequestHook hook) {
     Lock lock(mutex_);
-    faults_[type].push_back(std::move(fault));
+    requestHook_ = std::move(hook);
 }
 
-void GameServerCore::AnswerWithCode(const std::string& type, const std::string& errorCode, int times) {
-    AddFault(type, Fault::Code(errorCode, times));
-}
-
-void GameServerCore::HoldReplies(const std::string& type, int times) { AddFault(type, Fault::Of(FaultKind::Hold, times)); }
-
-void GameServerCore::ClearFaults() {
-    Lock lock(mutex_);
-    faults_.clear();
-}
-
-std::size_t GameServerCore::HeldCount() const {
-    Lock lock(mutex_);
-    return held_.size();
-}
-
-std::size_t GameServerCore::ReleaseHeld(const std::string& type) {
-    std::vector<CoreOutput> out;
-    {
-        Lock lock(mutex_);
-        for (auto it = held_.begin(); it != held_.end();) {
-            if (type.empty() || it->type == type) {
-                out.push_back(std::move(it->output));
-                it = held_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    std::size_t count = out.size();
-    Deliver(std::move(out), false);
-    return count;
-}
+void GameServerCore::Send(std::vector<CoreOutput> outputs) { Deliver(std::move(outputs), false); }
 
 void GameServerCore::SetTypeHandler(const std::string& type, TypeHandler handler) {
     Lock lock(mutex_);

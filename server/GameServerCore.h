@@ -1,8 +1,9 @@
 #pragma once
 // The game server's behaviour, without any transport: decoded envelopes in, envelopes to send
 // out. A transport binding (WebSocketBinding, KcpBinding) decodes frames, calls Handle and sends
-// what comes back; everything the server sends unasked (pushes, held replies released later,
-// closes ordered by a test) goes through the sink the binding attached. Several bindings may
+// what comes back, and tells ConnectionClosed when a connection ends; everything the server sends
+// unasked (pushes, replies a request hook kept back and sends later, closes) goes through the sink
+// the binding attached. Several bindings may
 // serve one core: each numbers its connections above the base AttachTransport gave it, and the
 // core hands an output to the binding whose range holds its connection.
 //
@@ -21,8 +22,10 @@
 
 #include "server/GameState.h"
 #include "server/GameValue.h"
+#include "server/Rivals.h"
 #include "server/SecretHash.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -84,53 +87,19 @@ struct CoreOutput {
     static CoreOutput DropOf(int connection) { return CoreOutput{Kind::Drop, connection, {}, 1000, {}}; }
 };
 
-enum class FaultKind {
-    ErrorCode,  // answer `errorCode` with an empty data record; the request has no effect
-    Hold,       // handle the request, keep the reply until ReleaseHeld
-    NoReply,    // handle the request, answer nothing
-    WrongType,  // handle the request, answer with "t" = `wrongType`
-    ZeroId,     // handle the request, answer with "id" 0
-    Close,      // close the connection (close frame `closeCode`) instead of answering
-    Drop,       // drop the TCP connection without a close frame instead of answering
+// One request as a request hook sees it.
+struct RequestView {
+    int connection = 0;
+    const std::string& type;
+    const GameValue& id;    // 0 when the envelope had none
+    const GameValue& data;  // always a map
 };
 
-// A scripted misbehaviour for the next `times` requests of one type.
-struct Fault {
-    FaultKind kind = FaultKind::ErrorCode;
-    std::string errorCode;
-    std::string wrongType;
-    std::uint16_t closeCode = 1000;
-    std::string closeReason;
-    int times = 1;
-    // "action.run" only: the fault applies to requests with this "actionID" (empty: any).
-    std::string actionId;
-
-    static Fault Of(FaultKind kind, int times = 1) {
-        Fault f;
-        f.kind = kind;
-        f.times = times;
-        return f;
-    }
-    static Fault Code(std::string errorCode, int times = 1) {
-        Fault f = Of(FaultKind::ErrorCode, times);
-        f.errorCode = std::move(errorCode);
-        return f;
-    }
-    static Fault WrongTypeOf(std::string wrongType, int times = 1) {
-        Fault f = Of(FaultKind::WrongType, times);
-        f.wrongType = std::move(wrongType);
-        return f;
-    }
-    static Fault CloseWith(std::uint16_t code, std::string reason = {}) {
-        Fault f = Of(FaultKind::Close);
-        f.closeCode = code;
-        f.closeReason = std::move(reason);
-        return f;
-    }
-    Fault& ForAction(std::string id) {
-        actionId = std::move(id);
-        return *this;
-    }
+// What handling a request gave: the reply (none for a request that is never answered) and what
+// it caused besides (pushes to this or other connections, closes).
+struct HandledRequest {
+    std::optional<CoreOutput> reply;
+    std::vector<CoreOutput> extra;
 };
 
 struct Account {
@@ -146,15 +115,28 @@ struct Account {
 
 struct ChampionshipBot {
     std::int64_t id = 0;
-    std::int64_t points = 0;
-    std::string info;  // profile text sent in "infos"
+    std::int64_t points = 0;  // when a round starts
+    std::string info;         // profile text sent in "infos"
+    // When the round ends; below `points` (so by default) the bot keeps `points` all round.
+    std::int64_t finishPoints = -1;
+
+    // Its points `elapsed` seconds into a round of `length` seconds, growing evenly.
+    std::int64_t PointsAt(std::int64_t elapsed, std::int64_t length) const;
 };
 
+// Rounds follow each other without end: a round runs `lengthSeconds`; its prizes are then due
+// for `cooldownSeconds` (the players who took part see state 2 until they take theirs, the others
+// 3), and the next round starts. A prize not taken then stays due in the next rounds until it is.
 struct Championship {
-    int state = 1;                 // 1 running; a player who took the prize sees 3
-    std::int64_t timeLeftSeconds = 3600;
+    std::int64_t lengthSeconds = 7 * 24 * 3600;
+    std::int64_t cooldownSeconds = 24 * 3600;
     std::vector<ChampionshipBot> bots;
     std::vector<std::int64_t> rewardsByPlace;  // coins for place 1, 2, ...; 0 beyond the list
+};
+
+struct ChampionshipRound {
+    std::int64_t round = 0;    // 1 for the first; 0: none has started yet
+    std::int64_t startTS = 0;  // seconds since the epoch
 };
 
 struct LeaderboardPeriod {
@@ -189,6 +171,7 @@ public:
     static constexpr const char* INVALID_NAME = "invalidName";
     static constexpr const char* UNKNOWN_ACTION = "unknownAction";
     static constexpr const char* ALREADY_FINISHED = "alreadyFinished";
+    static constexpr const char* NOT_IN_ROUND = "champNotJoined";
     static constexpr const char* STORE_FAILED = "serverError";
     // Each transport's connection numbers lie in a range of this size above its base.
     static constexpr int CONNECTIONS_PER_TRANSPORT = 1 << 24;
@@ -213,6 +196,9 @@ public:
     std::vector<CoreOutput> Handle(ReceivedMessage message);
     // Records a frame that did not decode (no answer follows).
     void RecordUndecoded(ReceivedMessage message);
+    // The connection ended: its login and everything it had joined (chat channel, clan
+    // listening, matchmaking queue, room) are dropped; the others in its room hear "room.left".
+    void ConnectionClosed(int connection);
     // True when the connection logged in with "flagCanPack" true.
     bool CanPack(int connection) const;
 
@@ -225,8 +211,9 @@ public:
     // When on, an "attr.set" of one connection is pushed as "attr.changed" to the user's other
     // logged-in connections. Off by default.
     void SetPushChangesToOtherConnections(bool on);
-    // Where lasting changes go; reads what the state holds into the core (before any request).
-    // None: nothing outlives the core. Throws what the state's Load throws.
+    // Where lasting changes go; reads what the state holds into the core (before any request and
+    // before any setting meant to last: game variables and championship rules (rival bots too) set earlier
+    // give way to the state's). None: nothing outlives the core. Throws what the state's Load throws.
     void SetState(std::shared_ptr<GameState> state);
     // Whether Received() and Sent() keep every message (on by default; a long-running server
     // turns it off).
@@ -243,7 +230,7 @@ public:
                          std::int64_t userId);
     // The user logged in on the connection; 0 when none.
     std::int64_t LoggedInUser(int connection = 0) const;
-    // Connections on which the user logged in, in order (closed ones included).
+    // Open connections on which the user logged in, in order.
     std::vector<int> ConnectionsOf(std::int64_t userId) const;
 
     // --- attributes ---
@@ -256,10 +243,22 @@ public:
     // --- game variables, championship, leaderboards ---
     // The "vars.getAll" list, in order of first setting; a plausible set is there from the start.
     void SetGameVariable(const std::string& key, GameValue value);
+    // Both are kept in the state, so a restarted core answers the same.
     void ClearGameVariables();
     void SetChampionship(Championship championship);
     Championship ChampionshipSettings() const;
+    // The round running or last ended on the core's clock (the first starts when first asked).
+    ChampionshipRound CurrentChampionshipRound();
+    // The user's points in the current round.
     std::int64_t ChampionshipPoints(std::int64_t userId) const;
+    // Stand-in players for the tables: `rivals` rank on "levelsFinished" beside the players (a
+    // player is ahead of a rival with the same score), and the first `championshipBots` of them
+    // become the championship's bots (through SetChampionship, so they are kept). Replaces the
+    // rivals set before; none by default.
+    void SetRivals(std::vector<Rival> rivals, std::size_t championshipBots);
+    void SeedRivals(const RivalOptions& options = {}) {
+        SetRivals(MakeRivals(options), static_cast<std::size_t>(std::max(0, options.championshipBots)));
+    }
     void SetLeaderboardScore(const std::string& board, std::int64_t userId, double score, std::string info = {},
                              std::string customInfo = {});
     std::optional<double> LeaderboardScore(const std::string& board, std::int64_t userId) const;
@@ -293,14 +292,20 @@ public:
     void CloseConnection(int connection = 0, std::uint16_t code = 1000, std::string reason = {});
     void DropConnection(int connection = 0);
 
-    // --- scripted faults (consumed in the order added) ---
-    void AddFault(const std::string& type, Fault fault);
-    void AnswerWithCode(const std::string& type, const std::string& errorCode, int times = 1);
-    void HoldReplies(const std::string& type, int times = 1);
-    void ClearFaults();
-    std::size_t HeldCount() const;
-    // Sends the held replies of `type` (all types when empty) in arrival order; returns how many.
-    std::size_t ReleaseHeld(const std::string& type = {});
+    // --- hooks ---
+    // Runs around every request that names a type: it gets the request and `handle`, which runs
+    // the core's own handling (effects included) and gives what that made; what the hook returns
+    // is sent in its place. So a test can answer for the server, hold a reply back or close the
+    // connection instead; the program sets none. It runs like a type handler (below); an empty
+    // hook removes it.
+    using Handling = std::function<HandledRequest()>;
+    using RequestHook = std::function<HandledRequest(const RequestView& request, const Handling& handle)>;
+    void SetRequestHook(RequestHook hook);
+    // Sends outputs through the transports, as replies (a reply kept back by a hook, say).
+    void Send(std::vector<CoreOutput> outputs);
+    // {"t": type, "id": id, "data": data, "errorCode": errorCode}.
+    static GameValue Reply(const std::string& type, const GameValue& id, const GameValue& data,
+                           const std::string& errorCode);
 
     // Answers a type this server does not know itself (or replaces its own handling). The
     // handler runs on the transport's thread under the core's lock: it may call any member but
@@ -332,10 +337,6 @@ private:
         std::string info;
         std::string customInfo;
     };
-    struct Held {
-        std::string type;
-        CoreOutput output;
-    };
     struct Request {
         int connection = 0;
         std::string type;
@@ -354,7 +355,6 @@ private:
     };
 
     std::vector<CoreOutput> HandleLocked(const ReceivedMessage& message);
-    std::optional<Fault> TakeFault(const std::string& type, const GameValue& data);
     Answer Dispatch(const Request& request);
     static Answer FromReply(TypeReply reply);
     Answer Login(const Request& request);
@@ -373,8 +373,6 @@ private:
     GameValue ProfileLocked(std::int64_t userId) const;
     std::int64_t NowSecondsLocked() const;
     int ResolveLocked(int connection) const;
-    GameValue Envelope(const std::string& type, const GameValue& id, const GameValue& data,
-                       const std::string& errorCode) const;
     void RecordLocked(const CoreOutput& output, bool push);
     void SetAttributeLocked(Account& account, const std::string& key, GameValue value);
     void Deliver(std::vector<CoreOutput> outputs, bool push);
@@ -383,7 +381,28 @@ private:
     void LoadLocked();
     void NoteAccountLocked(const Account& account);
     void NoteScoreLocked(const std::string& board, std::int64_t userId);
-    void NoteChampionshipLocked(std::int64_t userId);
+    struct ChampEntry {
+        std::int64_t points = 0;
+        std::optional<std::int64_t> finishedPlace;  // set once the prize was taken
+    };
+    struct ChampRow {
+        std::int64_t id;  // 0: the asking player
+        std::int64_t points;
+        GameValue info;
+    };
+    void NoteChampionshipLocked(std::int64_t round, std::int64_t userId);
+    // Starts the first round or moves on to the round the clock is in; notes a change.
+    const ChampionshipRound& RotateLocked();
+    std::int64_t RoundStartLocked(std::int64_t round) const;
+    bool RoundEndedLocked(std::int64_t round) const;
+    // The oldest ended round the user took part in and has not taken the prize of.
+    std::optional<std::int64_t> DueRoundLocked(std::int64_t userId) const;
+    // The table of `round` now (or at its end), the user first among equals.
+    std::vector<ChampRow> ChampTableLocked(std::int64_t userId, std::int64_t round) const;
+    static std::int64_t PlaceIn(const std::vector<ChampRow>& table);
+    std::int64_t RewardFor(std::int64_t place) const;
+    void NoteSettingLocked(const std::string& key, const GameValue& value);
+    void ApplySettingLocked(const std::string& key, const GameValue& value);
     void NoteSocialLocked(const std::string& provider, const std::string& login);
     void NoteVariableLocked(const std::string& key, const GameValue& value);
 
@@ -404,15 +423,17 @@ private:
     std::map<int, ConnectionState> connections_;
     int lastConnection_ = 0;
     int connectionIds_ = 0;
+    GameMap defaultVariables_;
     GameMap variables_;
+    Championship defaultChampionship_;
     Championship championship_;
-    std::map<std::int64_t, std::int64_t> champPoints_;
-    std::map<std::int64_t, std::int64_t> champFinishedPlace_;
+    ChampionshipRound round_;
+    std::map<std::pair<std::int64_t, std::int64_t>, ChampEntry> champEntries_;  // by (round, user)
+    std::vector<Rival> rivals_;
     std::map<std::string, std::map<std::int64_t, BoardRow>> boards_;
     LeaderboardPeriod period_;
     std::map<std::int64_t, GameArray> logicTrees_;
-    std::map<std::string, std::deque<Fault>> faults_;
-    std::deque<Held> held_;
+    RequestHook requestHook_;
     std::map<std::string, TypeHandler> typeHandlers_;
     std::unique_ptr<SocialHandlers> socialHandlers_;
     std::vector<ReceivedMessage> received_;

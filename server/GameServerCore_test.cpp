@@ -1,5 +1,6 @@
 #include "server/GameServerCore.h"
 
+#include "platform/runtime/Clock.h"
 #include "server/MemoryGameState.h"
 #include "server/SocialHandlers.h"
 
@@ -129,6 +130,134 @@ TEST(GameServerCoreStateTest, ARequestTheStateRefusesIsAnsweredAsFailedAndLeaves
     // The connection's login stands, and the next request is kept again.
     EXPECT_EQ(driver.Request(1, "attr.set", GameValue::Map({{"key", "money"}, {"val", 6}})).StringAt("errorCode"), "ok");
     EXPECT_EQ(core.Attribute(account.id, "money"), GameValue(6));
+}
+
+// One bot that goes from 10 to 30 points over a round of 100 s, prizes of 500 and 100 coins.
+class ChampionshipRoundsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start(); }
+    void Start() {
+        core_.emplace();
+        core_->SetClock(clock_);
+        core_->SetState(state_);
+        driver_.emplace(*core_);
+    }
+    void Restart() {
+        driver_.reset();
+        core_.reset();
+        Start();
+    }
+    static Championship Rules() {
+        Championship rules;
+        rules.lengthSeconds = 100;
+        rules.cooldownSeconds = 50;
+        rules.bots = {{7, 10, R"({"first_name":"Bot"})", 30}};
+        rules.rewardsByPlace = {500, 100};
+        return rules;
+    }
+    int Player() {
+        const Account account = core_->CreateAccount();
+        const int connection = ++connections_;
+        EXPECT_EQ(driver_->LogIn(connection, account.uid, account.password), account.id);
+        return connection;
+    }
+    GameValue Action(int connection, GameValue data) { return driver_->Request(connection, "action.run", std::move(data)); }
+    GameValue Get(int connection) { return *Action(connection, GameValue::Map({{"actionID", "champ.get"}})).Find("data"); }
+    GameValue Finish(int connection) { return Action(connection, GameValue::Map({{"actionID", "champ.finish"}})); }
+    void Play(int connection, int points) {
+        EXPECT_EQ(Action(connection, GameValue::Map({{"actionID", "game.finish"}, {"points", points}})).StringAt("errorCode"),
+                  "ok");
+    }
+    void Advance(int seconds) { clock_->Advance(std::chrono::seconds(seconds)); }
+
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    std::shared_ptr<MemoryGameState> state_ = std::make_shared<MemoryGameState>();
+    std::optional<GameServerCore> core_;
+    std::optional<CoreDriver> driver_;
+    int connections_ = 0;
+};
+
+TEST_F(ChampionshipRoundsTest, ARoundRunsEndsWithItsPrizeDueAndTheNextOneStartsOnTheClock) {
+    core_->SetChampionship(Rules());
+    const int ann = Player();
+    const int bob = Player();  // never plays
+
+    GameValue running = Get(ann);
+    EXPECT_EQ(running.IntAt("state"), 1);
+    EXPECT_EQ(running.IntAt("timeLeft"), 100);
+    EXPECT_EQ(running.IntAt("place"), 2);  // behind the bot's 10
+    Play(ann, 25);
+    Advance(50);  // the bot has 20 now
+    running = Get(ann);
+    EXPECT_EQ(running.IntAt("place"), 1);
+    EXPECT_EQ(running.IntAt("timeLeft"), 50);
+    EXPECT_EQ(running.Find("players")->AsArray()->at(1).IntAt("pts"), 20);
+
+    Advance(50);  // the round is over; the bot ended with 30
+    const GameValue due = Get(ann);
+    EXPECT_EQ(due.IntAt("state"), 2);
+    EXPECT_EQ(due.IntAt("place"), 2);
+    EXPECT_EQ(due.IntAt("timeLeft"), 50);  // until the next round
+    EXPECT_EQ(Get(bob).IntAt("state"), 3);
+    EXPECT_EQ(Finish(bob).StringAt("errorCode"), GameServerCore::NOT_IN_ROUND);
+    Play(ann, 100);  // between rounds: counts for nothing
+    EXPECT_EQ(Get(ann).IntAt("place"), 2);
+
+    // The next round runs; the prize of the last one is still there for the taking.
+    Advance(60);
+    EXPECT_EQ(core_->CurrentChampionshipRound().round, 2);
+    EXPECT_EQ(Get(bob).IntAt("state"), 1);
+    EXPECT_EQ(Get(ann).IntAt("state"), 2);
+    const GameValue prize = Finish(ann);
+    ASSERT_EQ(prize.StringAt("errorCode"), "ok");
+    EXPECT_EQ(prize.Find("data")->IntAt("reward"), 100);
+    EXPECT_EQ(prize.Find("data")->IntAt("place"), 2);
+    const GameValue next = Get(ann);
+    EXPECT_EQ(next.IntAt("state"), 1);
+    EXPECT_EQ(next.IntAt("timeLeft"), 90);
+    EXPECT_EQ(core_->ChampionshipPoints(1001), 0);
+    Play(ann, 3);
+    EXPECT_EQ(core_->ChampionshipPoints(1001), 3);
+    // Taken early while the round runs, the prize is taken once.
+    EXPECT_EQ(Finish(ann).StringAt("errorCode"), "ok");
+    EXPECT_EQ(Get(ann).IntAt("state"), 3);
+    EXPECT_EQ(Finish(ann).StringAt("errorCode"), GameServerCore::ALREADY_FINISHED);
+}
+
+TEST_F(ChampionshipRoundsTest, RoundsRulesAndReplacedVariablesOutliveARestart) {
+    core_->SetChampionship(Rules());
+    core_->ClearGameVariables();
+    core_->SetGameVariable("champTourEnabled", 0);
+    const Account ann = core_->CreateAccount();
+    ASSERT_EQ(driver_->LogIn(1, ann.uid, ann.password), ann.id);
+    Play(1, 40);
+    Advance(160);  // into round 2, with round 1's prize due
+    const ChampionshipRound round = core_->CurrentChampionshipRound();
+    EXPECT_EQ(round.round, 2);
+
+    Restart();
+    const int again = 2;
+    ASSERT_EQ(driver_->LogIn(again, ann.uid, ann.password), ann.id);
+    EXPECT_EQ(Get(again).IntAt("state"), 2);
+    // The rules, the round and its start are as they were.
+    EXPECT_EQ(core_->ChampionshipSettings().lengthSeconds, 100);
+    ASSERT_EQ(core_->ChampionshipSettings().bots.size(), 1u);
+    EXPECT_EQ(core_->ChampionshipSettings().bots[0].finishPoints, 30);
+    EXPECT_EQ(core_->ChampionshipSettings().rewardsByPlace, (std::vector<std::int64_t>{500, 100}));
+    EXPECT_EQ(core_->CurrentChampionshipRound().round, round.round);
+    EXPECT_EQ(core_->CurrentChampionshipRound().startTS, round.startTS);
+    const GameValue vars = driver_->Request(again, "vars.getAll", GameValue::Map());
+    EXPECT_EQ(vars.Find("data")->Find("data")->Text(), R"([{"key":"champTourEnabled","val":0}])");
+
+    // Rounds nobody asked about while the server was off are skipped at once.
+    Advance(150 * 10);
+    EXPECT_EQ(core_->CurrentChampionshipRound().round, round.round + 10);
+    EXPECT_EQ(core_->CurrentChampionshipRound().startTS, round.startTS + 1500);
+    const GameValue later = Get(again);
+    EXPECT_EQ(later.IntAt("state"), 2);  // round 1's prize is still due
+    EXPECT_EQ(later.IntAt("timeLeft"), 0);
+    EXPECT_EQ(Finish(again).Find("data")->IntAt("reward"), 500);
+    EXPECT_EQ(Get(again).IntAt("timeLeft"), 90);
 }
 
 TEST(GameServerCoreTransportTest, EachTransportGetsTheOutputsOfItsOwnConnections) {

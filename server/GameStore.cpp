@@ -11,7 +11,7 @@ namespace {
 using Lock = std::lock_guard<std::mutex>;
 
 // Migration N brings the schema from version N-1 to N. Append only; never change one that shipped.
-const std::array<const char*, 1> MIGRATIONS = {
+const std::array<const char*, 2> MIGRATIONS = {
     R"sql(
 CREATE TABLE accounts (
     id INTEGER PRIMARY KEY,
@@ -61,6 +61,12 @@ CREATE TABLE uploaded_logs (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     received_at INTEGER NOT NULL,
     body TEXT NOT NULL
+);
+)sql",
+    R"sql(
+CREATE TABLE server_settings (
+    key TEXT PRIMARY KEY,
+    value BLOB NOT NULL
 );
 )sql",
 };
@@ -138,6 +144,10 @@ StateRows GameStore::Load() {
         SqliteStatement s(db_, "SELECT id, record FROM clans ORDER BY id");
         while (s.Step()) rows.clans.push_back({s.Int(0), s.Blob(1)});
     }
+    {
+        SqliteStatement s(db_, "SELECT key, value FROM server_settings ORDER BY rowid");
+        while (s.Step()) rows.settings.push_back({s.Text(0), s.Blob(1)});
+    }
     return rows;
 }
 
@@ -168,6 +178,7 @@ void GameStore::ApplyLocked(const StateRows& changes) {
             s.Reset();
         }
     }
+    if (changes.clearVariables) db_.Execute("DELETE FROM game_variables");
     if (!changes.variables.empty()) {
         SqliteStatement s(db_, "INSERT INTO game_variables (key, value) VALUES (?, ?) "
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
@@ -215,6 +226,14 @@ void GameStore::ApplyLocked(const StateRows& changes) {
                                "ON CONFLICT(id) DO UPDATE SET record = excluded.record");
         for (const auto& c : changes.clans) {
             s.Bind(1, c.id).Bind(2, c.record).Run();
+            s.Reset();
+        }
+    }
+    if (!changes.settings.empty()) {
+        SqliteStatement s(db_, "INSERT INTO server_settings (key, value) VALUES (?, ?) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        for (const auto& setting : changes.settings) {
+            s.Bind(1, setting.key).Bind(2, setting.value).Run();
             s.Reset();
         }
     }

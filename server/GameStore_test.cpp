@@ -94,6 +94,30 @@ TEST_F(GameStoreTest, AReopenedStoreHasEveryRowInTheOrderFirstWritten) {
     EXPECT_EQ(store.LogCount(), 2u);
 }
 
+TEST_F(GameStoreTest, SettingsAndAReplacedVariableListOutliveAReopen) {
+    {
+        GameStore store(File());
+        store.Commit(Sample());
+        StateRows settings;
+        settings.settings = {{"championship", Bytes({0x80})}, {"championshipRound", Bytes({0x01})}};
+        store.Commit(settings);
+        // One request: the list goes and a new one comes, and a setting changes in place.
+        StateRows replace;
+        replace.clearVariables = true;
+        replace.variables = {{"pointsEnabled", Bytes({0x00})}};
+        replace.settings = {{"championship", Bytes({0x81, 0xa1, 'x', 0x02})}};
+        store.Commit(replace);
+    }
+    const StateRows rows = GameStore(File()).Load();
+    ASSERT_EQ(rows.variables.size(), 1u);
+    EXPECT_EQ(rows.variables[0].key, "pointsEnabled");
+    ASSERT_EQ(rows.settings.size(), 2u);
+    EXPECT_EQ(rows.settings[0].key, "championship");
+    EXPECT_EQ(rows.settings[0].value, Bytes({0x81, 0xa1, 'x', 0x02}));
+    EXPECT_EQ(rows.settings[1].key, "championshipRound");
+    EXPECT_EQ(rows.championship.size(), 2u);  // the rest is untouched
+}
+
 TEST_F(GameStoreTest, UsesAWriteAheadLogAndRecordsItsSchemaVersion) {
     { GameStore store(File()); }
     sqlite3* db = nullptr;

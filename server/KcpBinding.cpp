@@ -34,8 +34,6 @@ constexpr std::uint8_t SERVER_DEFLATED = 7;
 
 // A connection that sends nothing for this long is forgotten (clients ping far more often).
 constexpr std::chrono::seconds SESSION_IDLE_LIMIT{120};
-// A datagram held back for swapping leaves on its own after this long.
-constexpr std::chrono::milliseconds REORDER_HOLD{5};
 
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -78,15 +76,12 @@ struct KcpBinding::Session {
     std::uint8_t chunkId = 0;
     // Chunked client messages being joined, by message id.
     std::map<std::uint8_t, std::vector<std::uint8_t>> chunks;
-    std::optional<std::vector<std::uint8_t>> held;  // a datagram waiting to be swapped
-    std::chrono::steady_clock::time_point heldSince;
     std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
 };
 
 KcpBinding::KcpBinding(GameServerCore& core, KcpBindingOptions options)
     : core_(core),
       record_(options.record),
-      answerHandshake_(options.answerHandshake),
       compressMinBytes_(options.compressMinBytes),
       random_(options.seed) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -112,9 +107,26 @@ void KcpBinding::Stop() {
     if (stop_.exchange(true)) return;
     if (thread_.joinable()) thread_.join();
     core_.DetachTransport(base_);
-    std::lock_guard lock(mutex_);
-    sessions_.clear();
-    ::close(fd_);
+    {
+        std::lock_guard lock(mutex_);
+        while (!sessions_.empty()) EraseLocked(sessions_.begin());
+        ::close(fd_);
+    }
+    TellEnded();
+}
+
+KcpBinding::SessionMap::iterator KcpBinding::EraseLocked(SessionMap::iterator it) {
+    ended_.push_back(it->second->connection);
+    return sessions_.erase(it);
+}
+
+void KcpBinding::TellEnded() {
+    std::vector<int> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended.swap(ended_);
+    }
+    for (int connection : ended) core_.ConnectionClosed(connection);
 }
 
 void KcpBinding::EndSessionLocked(int connection, const std::string& why) {
@@ -124,7 +136,7 @@ void KcpBinding::EndSessionLocked(int connection, const std::string& why) {
         SendReliableLocked(*session, bye);
         for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
             if (it->second.get() == session) {
-                sessions_.erase(it);
+                EraseLocked(it);
                 break;
             }
         }
@@ -142,25 +154,13 @@ bool KcpBinding::Lose() { return dropShare_ > 0 && std::uniform_real_distributio
 
 // ---------------------------------------------------------------- settings
 
-void KcpBinding::SetSilent(bool silent) {
+void KcpBinding::SetWireHook(std::shared_ptr<KcpWireHook> hook) {
     std::lock_guard lock(mutex_);
-    silent_ = silent;
-}
-void KcpBinding::SetAnswerHandshake(bool answer) {
-    std::lock_guard lock(mutex_);
-    answerHandshake_ = answer;
+    hook_ = std::move(hook);
 }
 void KcpBinding::SetDropShare(double share) {
     std::lock_guard lock(mutex_);
     dropShare_ = share;
-}
-void KcpBinding::SetReorder(bool on) {
-    std::lock_guard lock(mutex_);
-    reorder_ = on;
-}
-void KcpBinding::SetDuplicate(bool on) {
-    std::lock_guard lock(mutex_);
-    duplicate_ = on;
 }
 void KcpBinding::SetCompressMinBytes(std::optional<std::size_t> minBytes) {
     std::lock_guard lock(mutex_);
@@ -240,25 +240,29 @@ void KcpBinding::Run() {
                 OnDatagram(key, &from, fromLength, std::span(buffer.data(), static_cast<std::size_t>(n)));
             }
         }
-        std::lock_guard lock(mutex_);
-        const std::uint32_t now = NowMs();
-        const auto steadyNow = std::chrono::steady_clock::now();
-        for (auto it = sessions_.begin(); it != sessions_.end();) {
-            Session& session = *it->second;
-            // A client that went away without a word: its engine would resend to nobody forever.
-            if (steadyNow - session.lastHeard >= SESSION_IDLE_LIMIT) {
-                EngineLog::Log("[KcpBinding] connection " + std::to_string(session.connection) + ": silent for " +
-                               std::to_string(SESSION_IDLE_LIMIT.count()) + " s, forgotten");
-                it = sessions_.erase(it);
-                continue;
+        {
+            std::lock_guard lock(mutex_);
+            const std::uint32_t now = NowMs();
+            const auto steadyNow = std::chrono::steady_clock::now();
+            for (auto it = sessions_.begin(); it != sessions_.end();) {
+                Session& session = *it->second;
+                // A client that went away without a word: its engine would resend to nobody forever.
+                if (steadyNow - session.lastHeard >= SESSION_IDLE_LIMIT) {
+                    EngineLog::Log("[KcpBinding] connection " + std::to_string(session.connection) + ": silent for " +
+                                   std::to_string(SESSION_IDLE_LIMIT.count()) + " s, forgotten");
+                    it = EraseLocked(it);
+                    continue;
+                }
+                session.kcp->Update(now);
+                ++it;
             }
-            session.kcp->Update(now);
-            if (session.held && steadyNow - session.heldSince >= REORDER_HOLD) {
-                WriteLocked(session, *session.held);
-                session.held.reset();
+            if (hook_) {
+                for (auto& [connection, datagram] : hook_->Due()) {
+                    if (Session* session = FindLocked(connection)) WriteLocked(*session, datagram);
+                }
             }
-            ++it;
         }
+        TellEnded();
     }
 }
 
@@ -271,7 +275,21 @@ void KcpBinding::OnDatagram(const std::string& key, const void* address, unsigne
         ++datagrams_;
         largest_ = std::max(largest_, datagram.size());
         Changed();
-        if (silent_ || datagram.empty() || Lose()) return;
+        if (datagram.empty() || (hook_ && !hook_->Incoming(datagram)) || Lose()) return;
+        if (!sessions_.count(key)) {
+            // Only a datagram of our protocol opens a connection, so that bytes from anywhere
+            // cannot pile up sessions that wait two minutes to be forgotten.
+            const auto segments = datagram[0] == RELIABLE ? ParseSegments(datagram.subspan(1)) : std::nullopt;
+            const bool opens = segments && !segments->empty() &&
+                               std::all_of(segments->begin(), segments->end(),
+                                           [](const KcpSegmentHeader& h) { return h.conv == 0; });
+            if (!opens) {
+                ++bad_;
+                EngineLog::Warning("[KcpBinding] " + key + ": dropped a datagram that opens no connection (" +
+                                   std::to_string(datagram.size()) + " bytes)");
+                return;
+            }
+        }
         auto& slot = sessions_[key];
         if (!slot) {
             slot = std::make_unique<Session>();
@@ -338,7 +356,7 @@ void KcpBinding::HandleMessage(int connection, const KcpClientMessage& message) 
             std::lock_guard lock(mutex_);
             ++handshakes_;
             Changed();
-            if (!answerHandshake_) return;
+            if (hook_ && !hook_->AnswersHandshake(connection)) return;
             if (Session* session = FindLocked(connection)) {
                 const std::uint8_t answer[] = {HANDSHAKE};
                 SendReliableLocked(*session, answer);
@@ -381,7 +399,7 @@ void KcpBinding::HandleMessage(int connection, const KcpClientMessage& message) 
             Changed();
             for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
                 if (it->second->connection == connection) {
-                    sessions_.erase(it);
+                    EraseLocked(it);
                     break;
                 }
             }
@@ -477,7 +495,7 @@ void KcpBinding::Deliver(std::vector<CoreOutput> outputs) {
             case CoreOutput::Kind::Drop:
                 for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
                     if (it->second.get() == session) {
-                        sessions_.erase(it);
+                        EraseLocked(it);
                         break;
                     }
                 }
@@ -555,7 +573,7 @@ void KcpBinding::ForgetConnection(int connection) {
     Session* session = FindLocked(connection);
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         if (it->second.get() == session) {
-            sessions_.erase(it);
+            EraseLocked(it);
             return;
         }
     }
@@ -568,20 +586,12 @@ void KcpBinding::SendReliableLocked(Session& session, std::span<const std::uint8
 }
 
 void KcpBinding::EmitLocked(Session& session, std::vector<std::uint8_t> datagram) {
-    if (silent_ || Lose()) return;
-    if (reorder_) {
-        if (!session.held) {
-            session.held = std::move(datagram);
-            session.heldSince = std::chrono::steady_clock::now();
-            return;
-        }
+    if (Lose()) return;
+    if (!hook_) {
         WriteLocked(session, datagram);
-        WriteLocked(session, *session.held);
-        session.held.reset();
         return;
     }
-    WriteLocked(session, datagram);
-    if (duplicate_) WriteLocked(session, datagram);
+    for (const auto& out : hook_->Outgoing(session.connection, std::move(datagram))) WriteLocked(session, out);
 }
 
 void KcpBinding::WriteLocked(const Session& session, const std::vector<std::uint8_t>& datagram) {

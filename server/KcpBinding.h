@@ -7,7 +7,10 @@
 // binding run unchanged over UDP.
 //
 // Every source address is one connection (numbered from the core's base for it + 1) with a KCP
-// engine of conversation 0 and the client's settings. Before a reliable datagram reaches that
+// engine of conversation 0 and the client's settings; only a reliable datagram of well-formed
+// segments of conversation 0 opens one (anything else from a new address is logged and dropped).
+// When a connection ends (a disconnect either way, silence, a drop, Stop) the core is told, so
+// that it lets go of everything the connection held. Before a reliable datagram reaches that
 // engine the peer checks its segments with a parser of its own (ParseSegments), so a client that
 // sends a malformed or foreign segment is caught here rather than silently dropped.
 //
@@ -20,10 +23,11 @@
 // message when it fits one KCP segment, else as chunks of the body alone (CompressedChunk when
 // the body is deflated), or as an unreliable datagram when asked to.
 //
-// Faults (each on its own switch): go silent (read and drop everything, send nothing), withhold
-// the handshake answer, lose a share of the datagrams either way (seeded, so runs repeat), swap
-// outgoing datagrams in pairs, send each outgoing datagram twice, forget a connection without a
-// word, or end it with a disconnect message. Odd datagrams and raw messages are sent by hand.
+// A share of the datagrams either way may be lost on purpose (seeded, so runs repeat). A wire hook
+// (KcpWireHook; the tests' faults: silence, a withheld handshake, swapped or doubled datagrams)
+// may drop what arrives and change what leaves; the program sets none. Connections can be ended
+// with a disconnect message or forgotten without a word, and odd datagrams and raw messages sent
+// by hand.
 //
 // Threads: one thread of its own reads the socket and runs the engines on real time. Every
 // member is safe from any thread. The core's handlers run on the binding's thread; the Wait*
@@ -96,13 +100,28 @@ struct KcpServerSend {
     std::size_t chunks = 0;   // 0 unless chunked
 };
 
+// What a wire hook is asked; it runs on the binding's thread under the binding's lock, so it must
+// not call the binding.
+class KcpWireHook {
+public:
+    using Datagram = std::vector<std::uint8_t>;
+    virtual ~KcpWireHook() = default;
+    // An arriving datagram; false drops it unread.
+    virtual bool Incoming(std::span<const std::uint8_t> datagram) = 0;
+    // The datagrams to write now in place of one leaving on `connection` (none, it, it twice, ...).
+    virtual std::vector<Datagram> Outgoing(int connection, Datagram datagram) = 0;
+    // Asked on every turn of the thread: datagrams held back earlier that are to leave now.
+    virtual std::vector<std::pair<int, Datagram>> Due() = 0;
+    // Whether the handshake of `connection` is answered.
+    virtual bool AnswersHandshake(int connection) = 0;
+};
+
 struct KcpBindingOptions {
     // 0: any free port.
     std::uint16_t port = 0;
     // Whether ClientMessages(), Payloads() and Sends() keep everything (a long-running server
     // turns it off).
     bool record = true;
-    bool answerHandshake = true;
     // Bodies of at least this many bytes go out deflated (kind 7, CompressedChunk); none: never.
     std::optional<std::size_t> compressMinBytes;
     std::uint64_t seed = 7;
@@ -131,12 +150,10 @@ public:
     void Stop();
 
     // --- behaviour ---
-    void SetSilent(bool silent);
-    void SetAnswerHandshake(bool answer);
+    // None by default; null removes it.
+    void SetWireHook(std::shared_ptr<KcpWireHook> hook);
     // Each datagram, in either direction, is lost with this chance (0 to 1).
     void SetDropShare(double share);
-    void SetReorder(bool on);
-    void SetDuplicate(bool on);
     void SetCompressMinBytes(std::optional<std::size_t> minBytes);
     // How the core's replies and pushes go out.
     void SetSendForm(SendForm form);
@@ -190,6 +207,9 @@ private:
     bool Lose();
     void Changed();
     void EndSessionLocked(int connection, const std::string& why);
+    // Every session leaves through here, so that the core hears of it (TellEnded, unlocked).
+    std::map<std::string, std::unique_ptr<Session>>::iterator EraseLocked(std::map<std::string, std::unique_ptr<Session>>::iterator it);
+    void TellEnded();
 
     GameServerCore& core_;
     const bool record_;
@@ -201,14 +221,13 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::map<std::string, std::unique_ptr<Session>> sessions_;  // by source address
+    using SessionMap = std::map<std::string, std::unique_ptr<Session>>;
+    SessionMap sessions_;  // by source address
+    std::vector<int> ended_;  // connections gone, for the core to hear of outside the lock
     int lastConnection_ = 0;
     int connectionCount_ = 0;
-    bool silent_ = false;
-    bool answerHandshake_ = true;
+    std::shared_ptr<KcpWireHook> hook_;
     double dropShare_ = 0;
-    bool reorder_ = false;
-    bool duplicate_ = false;
     std::optional<std::size_t> compressMinBytes_;
     SendForm sendForm_ = SendForm::Auto;
     std::mt19937_64 random_;

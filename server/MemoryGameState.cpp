@@ -37,6 +37,7 @@ void MemoryGameState::Commit(const StateRows& changes) {
     Merge(rows_.accounts, changes.accounts, [](const auto& a, const auto& b) { return a.id == b.id; });
     Merge(rows_.attributes, changes.attributes,
           [](const auto& a, const auto& b) { return a.userId == b.userId && a.key == b.key; });
+    if (changes.clearVariables) rows_.variables.clear();
     Merge(rows_.variables, changes.variables, [](const auto& a, const auto& b) { return a.key == b.key; });
     Merge(rows_.scores, changes.scores,
           [](const auto& a, const auto& b) { return a.board == b.board && a.userId == b.userId; });
@@ -44,6 +45,7 @@ void MemoryGameState::Commit(const StateRows& changes) {
           [](const auto& a, const auto& b) { return a.round == b.round && a.userId == b.userId; });
     Merge(rows_.socialLogins, changes.socialLogins,
           [](const auto& a, const auto& b) { return a.provider == b.provider && a.login == b.login; });
+    Merge(rows_.settings, changes.settings, [](const auto& a, const auto& b) { return a.key == b.key; });
     Merge(rows_.clans, changes.clans, [](const auto& a, const auto& b) { return a.id == b.id; });
     std::erase_if(rows_.clans, [&](const StoredClan& clan) {
         return std::find(changes.removedClans.begin(), changes.removedClans.end(), clan.id) != changes.removedClans.end();

@@ -6,6 +6,8 @@
 //   --data-dir DIR   store and generated content (default: $XDG_DATA_HOME/corvel-local-server,
 //                    else ~/.local/share/corvel-local-server)
 //   --udp-loss R     share of UDP datagrams lost on purpose, 0 to 1 (default 0)
+//   --rivals N       stand-in players on the leaderboard, the first 19 also in the championship
+//                    (default 200; 0: none, and the championship keeps the bots it had)
 //   --help
 // Each flag takes its value as the next word or after "=".
 
@@ -27,6 +29,8 @@ struct ServerOptions {
     std::uint16_t httpPort = DEFAULT_HTTP_PORT;
     std::filesystem::path dataDir;
     double udpLoss = 0;
+    static constexpr int DEFAULT_RIVALS = 200;
+    int rivals = DEFAULT_RIVALS;
     bool help = false;
 
     // Empty when the line was good; otherwise what was wrong, for one line on standard error.

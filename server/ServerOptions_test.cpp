@@ -12,6 +12,7 @@ TEST(ServerOptionsTest, DefaultsAreTheGamesAddressesAndTheUsersDataFolder) {
     EXPECT_EQ(o.udpPort, 47781);
     EXPECT_EQ(o.httpPort, 47782);
     EXPECT_EQ(o.udpLoss, 0);
+    EXPECT_EQ(o.rivals, 200);
     EXPECT_FALSE(o.help);
     EXPECT_EQ(o.dataDir, "/home/ann/.local/share/corvel-local-server");
     EXPECT_EQ(ServerOptions::Parse({}, "/xdg", "/home/ann").dataDir, "/xdg/corvel-local-server");
@@ -20,7 +21,7 @@ TEST(ServerOptionsTest, DefaultsAreTheGamesAddressesAndTheUsersDataFolder) {
 
 TEST(ServerOptionsTest, ReadsEveryFlagInBothForms) {
     const ServerOptions o = ServerOptions::Parse(
-        {"--ws-port", "0", "--udp-port=0", "--http-port", "8080", "--data-dir=/tmp/d", "--udp-loss", "0.25"}, nullptr,
+        {"--ws-port", "0", "--udp-port=0", "--http-port", "8080", "--data-dir=/tmp/d", "--udp-loss", "0.25", "--rivals=0"}, nullptr,
         "/home/ann");
     EXPECT_TRUE(o.error.empty()) << o.error;
     EXPECT_EQ(o.wsPort, 0);
@@ -28,6 +29,7 @@ TEST(ServerOptionsTest, ReadsEveryFlagInBothForms) {
     EXPECT_EQ(o.httpPort, 8080);
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_DOUBLE_EQ(o.udpLoss, 0.25);
+    EXPECT_EQ(o.rivals, 0);
     EXPECT_TRUE(ServerOptions::Parse({"--help"}, nullptr, "/h").help);
 }
 
@@ -44,6 +46,8 @@ TEST(ServerOptionsTest, RefusesWhatItCannotRead) {
         {{"--udp-loss", "1.5"}, "--udp-loss takes a share"},
         {{"--udp-loss", "nan"}, "--udp-loss takes a share"},
         {{"--data-dir="}, "--data-dir needs a folder"},
+        {{"--rivals", "1001"}, "--rivals takes a count"},
+        {{"--rivals", "-3"}, "--rivals takes a count"},
         {{"--verbose"}, "unknown argument: --verbose"},
         {{"serve"}, "unknown argument: serve"},
     };

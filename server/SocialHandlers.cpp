@@ -293,6 +293,19 @@ void SocialHandlers::ForgetRoom(int connection) {
     roomOf_.erase(connection);
 }
 
+std::vector<CoreOutput> SocialHandlers::ForgetConnection(int connection, std::int64_t userId) {
+    Lock lock(mutex_);
+    channelOf_.erase(connection);
+    clanListeners_.erase(connection);
+    for (auto& [type, queue] : queues_) {
+        std::erase_if(queue, [&](const auto& entry) { return entry.first == connection; });
+    }
+    // Leaving by going away is leaving: the others in the room hear of it.
+    const GameValue none = GameValue::Map();
+    TypeReply left = RoomLeave(Request{connection, userId, none});
+    return std::move(left.extra);
+}
+
 TypeReply SocialHandlers::RoomJoin(const Request& request) {
     if (roomOf_.count(request.connection)) return Code(ALREADY_IN_ROOM);
     roomOf_[request.connection] = Room{request.data.StringAt("typeID"), request.data.IntAt("roomID")};

@@ -62,6 +62,9 @@ public:
     bool InRoom(int connection) const;
     // Takes the connection out of its room without telling anyone.
     void ForgetRoom(int connection);
+    // Takes a connection that ended out of its chat channel, its clan's listeners, the
+    // matchmaking queues and its room; returns the "room.left" pushes to the others there.
+    std::vector<CoreOutput> ForgetConnection(int connection, std::int64_t userId);
 
     // --- settings ---
     void SetChatModerator(std::int64_t userId, bool moderator = true);

@@ -54,6 +54,13 @@ struct StoredSocialLogin {
     std::int64_t userId = 0;
 };
 
+// A setting of the server as a whole (the championship's rules and its current round, whether the
+// game variables were replaced): a key and its MessagePack value.
+struct StoredSetting {
+    std::string key;
+    ValueBytes value;
+};
+
 struct StoredClan {
     std::int64_t id = 0;
     ValueBytes record;
@@ -69,10 +76,13 @@ struct StateRows {
     std::vector<StoredSocialLogin> socialLogins;
     std::vector<StoredClan> clans;
     std::vector<std::int64_t> removedClans;  // changes only
+    std::vector<StoredSetting> settings;
+    bool clearVariables = false;  // changes only: every stored game variable goes before `variables` are kept
 
     bool Empty() const {
         return accounts.empty() && attributes.empty() && variables.empty() && scores.empty() &&
-               championship.empty() && socialLogins.empty() && clans.empty() && removedClans.empty();
+               championship.empty() && socialLogins.empty() && clans.empty() && removedClans.empty() &&
+               settings.empty() && !clearVariables;
     }
 };
 

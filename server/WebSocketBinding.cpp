@@ -84,6 +84,7 @@ WebSocketBinding::WebSocketBinding(GameServerCore& core, WebSocketPeerOptions op
       base_(core.AttachTransport([this](std::vector<CoreOutput> outputs) { Send(std::move(outputs)); })),
       peer_(Numbered(std::move(options), base_)) {
     peer_.SetHandler([this](const PeerFrame& frame) { return OnFrame(frame); });
+    peer_.SetClosedHandler([this](int connection) { core_.ConnectionClosed(connection); });
 }
 
 WebSocketBinding::~WebSocketBinding() { Stop(); }

@@ -419,11 +419,16 @@ public:
     }
 
     void SessionEnded(int id, std::optional<PeerClose> close) {
-        std::lock_guard lock(mutex_);
-        sessions_.erase(id);
-        if (latest_ == id) latest_ = sessions_.empty() ? 0 : sessions_.rbegin()->first;
-        if (close && options_.record) closes_.push_back(*close);
-        changed_.notify_all();
+        ClosedHandler closed;
+        {
+            std::lock_guard lock(mutex_);
+            sessions_.erase(id);
+            if (latest_ == id) latest_ = sessions_.empty() ? 0 : sessions_.rbegin()->first;
+            if (close && options_.record) closes_.push_back(*close);
+            closed = closedHandler_;
+            changed_.notify_all();
+        }
+        if (closed) closed(id);
     }
 
     void PingSeen() {
@@ -500,6 +505,7 @@ public:
     bool reading_ = true;
     PeerRefusal refusal_ = PeerRefusal::None;
     Handler handler_;
+    ClosedHandler closedHandler_;
     std::vector<PeerFrame> frames_;
     std::vector<PeerClose> closes_;
     std::map<int, std::shared_ptr<SessionBase>> sessions_;
@@ -708,6 +714,11 @@ void WebSocketPeer::SetEcho(bool echo) {
 void WebSocketPeer::SetHandler(Handler handler) {
     std::lock_guard lock(impl_->mutex_);
     impl_->handler_ = std::move(handler);
+}
+
+void WebSocketPeer::SetClosedHandler(ClosedHandler handler) {
+    std::lock_guard lock(impl_->mutex_);
+    impl_->closedHandler_ = std::move(handler);
 }
 
 void WebSocketPeer::SetReading(bool reading) {

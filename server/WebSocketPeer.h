@@ -123,6 +123,8 @@ public:
     // Called on the peer's thread for every data frame; the frames it returns go back to the
     // same connection, in order, after any echo.
     using Handler = std::function<std::vector<Bytes>(const PeerFrame&)>;
+    // Called on the peer's thread once a connection has ended, however it ended.
+    using ClosedHandler = std::function<void(int connection)>;
 
     explicit WebSocketPeer(WebSocketPeerOptions options = {});
     ~WebSocketPeer();
@@ -138,6 +140,7 @@ public:
     // --- behaviour ---
     void SetEcho(bool echo);
     void SetHandler(Handler handler);
+    void SetClosedHandler(ClosedHandler handler);
     // false: no connection reads any more (pings go unanswered, frames wait in TCP); true reads
     // on. Applies to open connections and to the ones opened later.
     void SetReading(bool reading);

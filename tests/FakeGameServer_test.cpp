@@ -7,6 +7,7 @@
 #include "platform/net/WebSocketClient.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <condition_variable>
 #include <deque>
@@ -448,6 +449,96 @@ TEST_F(FakeGameServerTest, GameRequestsKeepPlausiblePerPlayerData) {
     EXPECT_EQ(action({{"actionID", "champ.finish"}}).Code(), GameServerCore::ALREADY_FINISHED);
     EXPECT_EQ(action({{"actionID", "champ.get"}}).DataInt("state"), 3);
     EXPECT_EQ(server.FindAccount(account.id)->name, "Mia");
+}
+
+TEST_F(FakeGameServerTest, SeededRivalsFillTheBoardAndTheChampionshipAndAPlayerClimbs) {
+    server.SeedRivals();  // 200 on the board, the first 19 in the championship
+    Account account = server.CreateAccount("Mia");
+    auto client = Connect();
+    ASSERT_EQ(Login(*client, account).Code(), "ok");
+    int id = 1;
+    auto ask = [&](const char* type, std::vector<Field> data) { return client->Ask(Envelope(type, ++id, data)); };
+    auto place = [&] {
+        return ask("leaderboard.place", {{"boardID", "levelsFinished"}}).DataInt("place");
+    };
+    auto finishLevels = [&](int count) {
+        for (int i = 0; i < count; ++i) ASSERT_EQ(ask("action.run", {{"actionID", "level.finished"}}).Code(), "ok");
+    };
+
+    // The portion the game asks first: places 81 to 160, each row with a name to show.
+    Message portion = ask("leaderboard.get", {{"boardID", "levelsFinished"}, {"minPlace", 81}, {"limit", 80}, {"getSelf", true}});
+    ASSERT_EQ(portion.Code(), "ok");
+    const msgpack::object* rows = portion.DataField("list");
+    ASSERT_TRUE(rows && rows->type == msgpack::type::ARRAY);
+    ASSERT_EQ(rows->via.array.size, 80u);
+    EXPECT_EQ(Message::Int(&rows->via.array.ptr[0], "place"), 81);
+    EXPECT_EQ(Message::Int(&rows->via.array.ptr[79], "place"), 160);
+    for (std::uint32_t i = 0; i < rows->via.array.size; ++i) {
+        const msgpack::object& row = rows->via.array.ptr[i];
+        EXPECT_LT(Message::Int(&row, "id"), GameServerCore::FIRST_USER_ID);
+        const auto info = nlohmann::json::parse(Message::Str(&row, "info"), nullptr, false);
+        ASSERT_TRUE(info.is_object()) << Message::Str(&row, "info");
+        EXPECT_FALSE(info.value("name", "").empty());
+        EXPECT_GE(info.value("avatarID", 0), 1);
+    }
+    EXPECT_EQ(portion.DataField("self"), nullptr);  // not on the board before a finished level
+    EXPECT_EQ(place(), 0);
+
+    // Finished levels move the player up past the rivals.
+    finishLevels(1);
+    const std::int64_t first = place();
+    EXPECT_GT(first, 100);
+    finishLevels(20);
+    const std::int64_t later = place();
+    EXPECT_LT(later, first);
+    Message own = ask("leaderboard.get", {{"boardID", "levelsFinished"}, {"minPlace", 1}, {"limit", 80}, {"getSelf", true}});
+    EXPECT_EQ(Message::Int(own.DataField("self"), "place"), later);
+    EXPECT_EQ(Message::Int(own.DataField("self"), "id"), account.id);
+
+    // The championship: the player and 19 rivals, the player's profile first among the infos.
+    Message champ = ask("action.run", {{"actionID", "champ.get"}});
+    ASSERT_EQ(champ.Code(), "ok");
+    EXPECT_EQ(champ.DataInt("state"), 1);
+    const msgpack::object* players = champ.DataField("players");
+    const msgpack::object* infos = champ.DataField("infos");
+    ASSERT_TRUE(players && players->type == msgpack::type::ARRAY && infos && infos->type == msgpack::type::ARRAY);
+    ASSERT_EQ(players->via.array.size, 20u);
+    ASSERT_EQ(infos->via.array.size, 20u);
+    EXPECT_EQ(Message::Int(&players->via.array.ptr[champ.DataInt("place") - 1], "id"), 0);
+    EXPECT_NE(infos->via.array.ptr[0].as<std::string>().find("Mia"), std::string::npos);
+    const auto rival = nlohmann::json::parse(infos->via.array.ptr[1].as<std::string>(), nullptr, false);
+    ASSERT_TRUE(rival.is_object());
+    EXPECT_FALSE(rival.value("first_name", "").empty());
+    // Without points the player is behind the rivals who have some; points lift them.
+    EXPECT_GT(champ.DataInt("place"), 10);
+    ASSERT_EQ(ask("action.run", {{"points", 500}, {"actionID", "game.finish"}}).Code(), "ok");
+    EXPECT_EQ(ask("action.run", {{"actionID", "champ.get"}}).DataInt("place"), 1);
+}
+
+TEST(RivalsTest, AreTheSameForOneSeedAndStayBelowEveryAccountId) {
+    RivalOptions options;
+    const auto rivals = MakeRivals(options);
+    ASSERT_EQ(rivals.size(), 200u);
+    EXPECT_EQ(rivals.front().id, 1);
+    EXPECT_EQ(rivals.back().id, 200);
+    EXPECT_GT(rivals.front().levelsFinished, rivals.back().levelsFinished);
+    const auto again = MakeRivals(options);
+    for (std::size_t i = 0; i < rivals.size(); ++i) {
+        EXPECT_EQ(rivals[i].Profile(), again[i].Profile());
+        EXPECT_EQ(rivals[i].levelsFinished, again[i].levelsFinished);
+        EXPECT_LE(rivals[i].championshipStart, rivals[i].championshipFinish);
+    }
+    options.seed = 2;
+    const auto other = MakeRivals(options);
+    bool differs = false;
+    for (std::size_t i = 0; i < rivals.size(); ++i) differs |= other[i].levelsFinished != rivals[i].levelsFinished;
+    EXPECT_TRUE(differs);
+    options.count = 5000;
+    const auto most = MakeRivals(options);
+    ASSERT_EQ(most.size(), static_cast<std::size_t>(RivalOptions::MAX_COUNT));
+    EXPECT_LT(most.back().id, GameServerCore::FIRST_USER_ID);
+    options.count = -1;
+    EXPECT_TRUE(MakeRivals(options).empty());
 }
 
 TEST_F(FakeGameServerTest, RoomsJoinLeaveWithoutReplyAndDie) {

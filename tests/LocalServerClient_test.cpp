@@ -54,7 +54,8 @@ protected:
 
     // Starts the program on the test's folder and points the client at it.
     void StartServer() {
-        server_.emplace(LocalServerProcess::FreePorts(data_.Path()));
+        // Without rivals the player is alone on the boards, so the places below are exact.
+        server_.emplace(LocalServerProcess::FreePorts(data_.Path(), {"--rivals", "0"}));
         ASSERT_TRUE(server_->WaitStarted()) << server_->Output();
         const auto& ports = server_->Ports();
         auto config = BrivoObject::Create({{"client_key", "test-client-key"}});

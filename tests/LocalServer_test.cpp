@@ -11,6 +11,7 @@
 #include "platform/engine/TempFolder.h"
 #include "tests/LocalServerProcess.h"
 #include "tests/RawGameClient.h"
+#include "tests/RawKcpClient.h"
 
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -32,6 +33,33 @@ namespace {
 using Server::GameValue;
 using Testing::LocalServerProcess;
 using Testing::RawGameClient;
+using Testing::RawKcpClient;
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A KCP segment header (little-endian) and `data`; `len` may claim more than there is.
+std::vector<std::uint8_t> Segment(std::uint32_t conv, std::uint8_t cmd, std::uint32_t len,
+                                  std::vector<std::uint8_t> data = {}) {
+    std::vector<std::uint8_t> out;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    u32(conv);
+    out.push_back(cmd);
+    out.push_back(0);                   // frg
+    out.push_back(0x00), out.push_back(0x10);  // wnd
+    u32(0), u32(0), u32(0), u32(len);  // ts, sn, una, len
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::vector<std::uint8_t> On(std::uint8_t channel, std::vector<std::uint8_t> bytes) {
+    bytes.insert(bytes.begin(), channel);
+    return bytes;
+}
 
 std::string Gunzip(const std::string& bytes) {
     z_stream zs{};
@@ -366,6 +394,80 @@ TEST_F(LocalServerTest, BadInputGetsAnErrorOrAClosedConnectionAndTheServerGoesOn
     EXPECT_EQ(server_->Stop(), 0);
     const auto rows = Server::GameStore(StoreFile()).Load();
     EXPECT_EQ(rows.accounts.size(), 1u);
+}
+
+TEST_F(LocalServerTest, StandInRivalsFillTheBoardAndTheChampionshipByDefault) {
+    ShareContent();
+    Start();
+    RawGameClient client(Ports().ws);
+    ASSERT_GT(client.RegisterAndLogIn(), 0);
+    const auto board = client.Request(
+        "leaderboard.get", GameValue::Map({{"boardID", "levelsFinished"}, {"minPlace", 121}, {"limit", 80}}));
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->StringAt("errorCode"), "ok");
+    const auto* rows = board->Find("data")->Find("list")->AsArray();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 80u);  // 200 rivals: places 121 to 200
+    EXPECT_EQ(rows->back().IntAt("place"), 200);
+    const auto champ = client.Request("action.run", GameValue::Map({{"actionID", "champ.get"}}));
+    ASSERT_TRUE(champ);
+    EXPECT_EQ(champ->Find("data")->Find("players")->AsArray()->size(), 20u);
+    EXPECT_EQ(champ->Find("data")->Find("infos")->AsArray()->size(), 20u);
+    EXPECT_EQ(server_->Stop(), 0);
+}
+
+TEST_F(LocalServerTest, BadUdpInputIsLoggedAndDroppedWhileThePlayersOnUdpPlayOn) {
+    ShareContent();
+    const auto log = data_.Path() / "server.log";
+    server_.emplace(LocalServerProcess::FreePorts(data_.Path()), log);
+    ASSERT_TRUE(server_->WaitStarted()) << server_->Output();
+    RawKcpClient player(Ports().udp);
+    ASSERT_TRUE(player.Handshake());
+    ASSERT_GT(player.RegisterAndLogIn(), 0);
+
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> bad = {
+        {"garbage", {0x13, 0x37, 0xde, 0xad, 0xbe, 0xef}},
+        {"a channel byte alone", {1}},
+        {"an unknown channel", On(9, Segment(0, 81, 0))},
+        {"a foreign conversation", On(1, Segment(0x12345678, 81, 4, {3, 4, 0, 0}))},
+        {"a header cut short", {1, 0, 0, 0, 0, 81, 0, 0, 0x10, 0, 0}},
+        {"a length past the datagram", On(1, Segment(0, 81, 0xFFFFFFFF, {3, 4}))},
+        {"a length of a megabyte", On(1, Segment(0, 81, 1 << 20, std::vector<std::uint8_t>(100, 0)))},
+        {"an unknown command", On(1, Segment(0, 99, 0))},
+        {"a datagram as large as UDP takes", std::vector<std::uint8_t>(65000, 0xff)},
+    };
+    // From addresses of their own (each a would-be new connection) and from the player's own one.
+    for (const auto& [what, datagram] : bad) {
+        RawKcpClient stranger(Ports().udp);
+        stranger.SendDatagram(datagram);
+        player.SendDatagram(datagram);
+    }
+    // Well-formed KCP whose messages are nonsense: an unknown header, a payload of an unknown
+    // kind, a payload whose length field claims far more than it holds, a body that is no
+    // MessagePack.
+    RawKcpClient odd(Ports().udp);
+    ASSERT_TRUE(odd.Handshake());
+    for (const auto& message : std::vector<std::vector<std::uint8_t>>{
+             {0x42, 1, 2, 3}, {3, 9, 5, 0, 0, 0, 0xc0}, {3, 4, 0xff, 0xff, 0xff, 0x7f, 0xc0}, {3, 4, 5, 0, 0, 0, 0xc1}}) {
+        odd.SendReliable(message);
+    }
+
+    // The player's link goes on, and a newcomer over UDP is served.
+    const auto set = player.Request("attr.set", GameValue::Map({{"key", "money"}, {"val", 12}}));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->StringAt("errorCode"), "ok");
+    const auto odds = odd.Request("attr.get", GameValue::Map({{"key", "money"}}));
+    ASSERT_TRUE(odds);
+    EXPECT_EQ(odds->StringAt("errorCode"), "notLoggedIn");
+    RawKcpClient newcomer(Ports().udp);
+    ASSERT_TRUE(newcomer.Handshake());
+    EXPECT_GT(newcomer.RegisterAndLogIn(), 0);
+    EXPECT_EQ(server_->Stop(), 0);
+
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("dropped a datagram that opens no connection"), std::string::npos) << text;
+    EXPECT_NE(text.find("dropped a datagram that holds no segment of ours"), std::string::npos) << text;
+    EXPECT_EQ(Server::GameStore(StoreFile()).Load().accounts.size(), 2u);
 }
 
 }  // namespace
