@@ -545,8 +545,12 @@ GameServerCore::Answer GameServerCore::Attributes(const Request& request, std::i
                 current = v.AsInt().value_or(0);
             }
         }
-        std::int64_t step = *change.val.AsInt();
-        change.val = GameValue(change.action == "inc" ? current + step : current - step);
+        const std::int64_t step = *change.val.AsInt();
+        std::int64_t result = 0;
+        const bool overflow = change.action == "inc" ? __builtin_add_overflow(current, step, &result)
+                                                     : __builtin_sub_overflow(current, step, &result);
+        if (overflow) return Answer{INVALID_DATA};
+        change.val = GameValue(result);
     }
 
     GameArray applied;
@@ -600,7 +604,9 @@ GameServerCore::Answer GameServerCore::Action(const Request& request, std::int64
     }
     if (actionId == "game.finish") {
         const GameValue* points = data.Find("points");
-        if (!points || !points->AsInt()) return Answer{INVALID_DATA};
+        if (!points || !points->AsInt() || *points->AsInt() < 0 || *points->AsInt() > MAX_GAME_POINTS) {
+            return Answer{INVALID_DATA};
+        }
         // Between rounds the points count for nothing.
         const ChampionshipRound& round = RotateLocked();
         if (!RoundEndedLocked(round.round)) {
@@ -763,12 +769,14 @@ GameServerCore::Answer GameServerCore::Leaderboard(const Request& request, std::
         return Answer{"ok", reply};
     }
     if (request.type != "leaderboard.get") return Answer{UNKNOWN_REQUEST};
-    std::int64_t minPlace = std::max<std::int64_t>(1, data.IntAt("minPlace", 1));
+    // Bounded before any sum, so that no number a client sends can overflow one.
+    const auto rows = static_cast<std::int64_t>(ranking.size());
+    const std::int64_t minPlace = std::clamp<std::int64_t>(data.IntAt("minPlace", 1), 1, rows + 1);
     std::int64_t limit = data.IntAt("limit", 50);
     if (limit <= 0) limit = 50;
+    limit = std::min(limit, MAX_LEADERBOARD_ROWS);
     GameArray list;
-    for (std::int64_t place = minPlace; place < minPlace + limit && place <= static_cast<std::int64_t>(ranking.size());
-         ++place) {
+    for (std::int64_t place = minPlace; place < minPlace + limit && place <= rows; ++place) {
         list.push_back(row(static_cast<std::size_t>(place - 1)));
     }
     reply.Set("list", list);

@@ -173,6 +173,10 @@ public:
     static constexpr const char* ALREADY_FINISHED = "alreadyFinished";
     static constexpr const char* NOT_IN_ROUND = "champNotJoined";
     static constexpr const char* STORE_FAILED = "serverError";
+    // Most points one "game.finish" may bring (a won level brings 1).
+    static constexpr std::int64_t MAX_GAME_POINTS = 1000000;
+    // Most rows one "leaderboard.get" answers.
+    static constexpr std::int64_t MAX_LEADERBOARD_ROWS = 500;
     // Each transport's connection numbers lie in a range of this size above its base.
     static constexpr int CONNECTIONS_PER_TRANSPORT = 1 << 24;
 

@@ -379,7 +379,7 @@ public:
     void Accept() {
         acceptor_.async_accept([this](const beast::error_code& ec, tcp::socket socket) {
             if (ec) return;  // closed: stopped, or no longer listening
-            if (GetRefusal() == PeerRefusal::DropTcp) {
+            if (Admit() == PeerAdmission::CloseTcp) {
                 beast::error_code ignored;
                 socket.shutdown(tcp::socket::shutdown_both, ignored);
                 socket.close(ignored);
@@ -390,9 +390,9 @@ public:
         });
     }
 
-    void ApplyRefusal(PeerRefusal refusal) {
+    void ApplyListening(bool listening) {
         beast::error_code ignored;
-        if (refusal == PeerRefusal::NotListening) {
+        if (!listening) {
             if (placeholder_) return;
             acceptor_.close(ignored);
             // Bound but not listening, so the port stays ours and connects are refused.
@@ -462,9 +462,13 @@ public:
         return reading_;
     }
 
-    PeerRefusal GetRefusal() const {
-        std::lock_guard lock(mutex_);
-        return refusal_;
+    PeerAdmission Admit() const {
+        AdmissionHook hook;
+        {
+            std::lock_guard lock(mutex_);
+            hook = admission_;
+        }
+        return hook ? hook() : PeerAdmission::Serve;
     }
 
     // Runs fn on the I/O thread with the chosen session; false when there is none.
@@ -503,7 +507,7 @@ public:
     bool stopped_ = false;
     bool echo_ = false;
     bool reading_ = true;
-    PeerRefusal refusal_ = PeerRefusal::None;
+    AdmissionHook admission_;
     Handler handler_;
     ClosedHandler closedHandler_;
     std::vector<PeerFrame> frames_;
@@ -582,7 +586,7 @@ private:
     }
 
     void Upgrade() {
-        if (peer_.GetRefusal() == PeerRefusal::RejectHandshake || !websocket::is_upgrade(request_)) {
+        if (peer_.Admit() == PeerAdmission::RejectUpgrade || !websocket::is_upgrade(request_)) {
             auto response = std::make_shared<http::response<http::string_body>>(http::status::forbidden, request_.version());
             response->body() = "refused";
             response->prepare_payload();
@@ -734,12 +738,13 @@ void WebSocketPeer::SetReading(bool reading) {
     });
 }
 
-void WebSocketPeer::SetRefusal(PeerRefusal refusal) {
-    {
-        std::lock_guard lock(impl_->mutex_);
-        impl_->refusal_ = refusal;
-    }
-    impl_->RunOnLoop([impl = impl_.get(), refusal] { impl->ApplyRefusal(refusal); });
+void WebSocketPeer::SetAdmissionHook(AdmissionHook hook) {
+    std::lock_guard lock(impl_->mutex_);
+    impl_->admission_ = std::move(hook);
+}
+
+void WebSocketPeer::SetListening(bool listening) {
+    impl_->RunOnLoop([impl = impl_.get(), listening] { impl->ApplyListening(listening); });
 }
 
 bool WebSocketPeer::Push(Bytes frame, int connection) {

@@ -111,11 +111,11 @@ struct WebSocketPeerOptions {
     std::uint16_t port = 0;
 };
 
-enum class PeerRefusal {
-    None,
-    NotListening,     // the port is bound but not listening: connects fail at once (refused)
-    DropTcp,          // TCP is accepted and closed at once
-    RejectHandshake,  // the upgrade request is answered with HTTP 403
+// What becomes of a new connection.
+enum class PeerAdmission {
+    Serve,
+    CloseTcp,       // TCP is accepted and closed at once
+    RejectUpgrade,  // the upgrade request is answered with HTTP 403
 };
 
 class WebSocketPeer {
@@ -144,7 +144,12 @@ public:
     // false: no connection reads any more (pings go unanswered, frames wait in TCP); true reads
     // on. Applies to open connections and to the ones opened later.
     void SetReading(bool reading);
-    void SetRefusal(PeerRefusal refusal);
+    // Asked for each new connection, when it is accepted and again at its upgrade request (a
+    // test's refusals go through it); none: every connection is served.
+    using AdmissionHook = std::function<PeerAdmission()>;
+    void SetAdmissionHook(AdmissionHook hook);
+    // false: the port stays bound but does not listen, so connects are refused; true listens again.
+    void SetListening(bool listening);
 
     // `connection` 0 means the most recent open connection. False when there is none.
     bool Push(Bytes frame, int connection = 0);

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 namespace Corvel {
@@ -340,6 +341,20 @@ TEST_F(LocalServerTest, BadInputGetsAnErrorOrAClosedConnectionAndTheServerGoesOn
                                                      {"data", GameValue::Map({{"actionID", "game.finish"}, {"points", "many"}})}}),
          "invalidData"},
         {"data of the wrong kind", GameValue::Map({{"t", "attr.get"}, {"id", 7}, {"data", "not a map"}}), "invalidData"},
+        // Numbers at the ends of their range: refused, or bounded, never an overflow.
+        {"points past any bound", GameValue::Map({{"t", "action.run"}, {"id", 8},
+                                                  {"data", GameValue::Map({{"actionID", "game.finish"},
+                                                                           {"points", std::numeric_limits<std::int64_t>::max()}})}}),
+         "invalidData"},
+        {"a step past the integer's end", GameValue::Map({{"t", "attr.dec"}, {"id", 9},
+                                                          {"data", GameValue::Map({{"key", "money"},
+                                                                                   {"val", std::numeric_limits<std::int64_t>::min()}})}}),
+         "invalidData"},
+        {"places past every row", GameValue::Map({{"t", "leaderboard.get"}, {"id", 10},
+                                                  {"data", GameValue::Map({{"boardID", "levelsFinished"},
+                                                                           {"minPlace", std::numeric_limits<std::int64_t>::max()},
+                                                                           {"limit", std::numeric_limits<std::int64_t>::max()}})}}),
+         "ok"},
     };
     for (const auto& r : refused) {
         ASSERT_TRUE(client.SendBytes(r.message.Encode())) << r.what;

@@ -19,6 +19,7 @@
 #include "server/WebSocketBinding.h"
 #include "server/WebSocketPeer.h"
 #include "tests/peers/ScriptedFaults.h"
+#include "tests/peers/WebSocketPeer.h"
 
 namespace Corvel::Peers {
 using namespace Corvel::Server;
@@ -30,7 +31,10 @@ public:
           WebSocketBinding(static_cast<GameServerCore&>(*this), std::move(options)) {}
     ~FakeGameServer() override { WebSocketBinding::Stop(); }
 
-    void SetRefusal(PeerRefusal refusal) { Peer().SetRefusal(refusal); }
+    void SetRefusal(PeerRefusal refusal) { refusals_.SetRefusal(refusal); }
+
+private:
+    PeerRefusals refusals_{Peer()};
 };
 
 }  // namespace Corvel::Peers
