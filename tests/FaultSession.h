@@ -44,7 +44,7 @@ public:
     ~FaultSession() {
         Brivo::BrivoCommunicator::DestroyInstance();
         server_.reset();
-        Brivo::SharedPrefs::SetStore(nullptr);
+        SharedPrefs::SetStore(nullptr);
         SecretKeyStore::SetCurrent(nullptr);
     }
     FaultSession(const FaultSession&) = delete;

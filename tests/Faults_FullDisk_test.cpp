@@ -37,14 +37,14 @@ std::function<void()> InjectedFailure(DataFolder& folder, const std::filesystem:
     return [&folder] { folder.SetWriteHook({}); };
 }
 
-// The process may not grow a file past the current file's size: the next, longer file is cut off
-// by the kernel (EFBIG) in the middle of its data.
+// The process may not grow a file past half the current file's size: the next file is cut off by
+// the kernel (EFBIG) in the middle of its data.
 std::function<void()> FileSizeLimit(DataFolder&, const std::filesystem::path& file) {
     rlimit before{};
     ::getrlimit(RLIMIT_FSIZE, &before);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = before;
-    limited.rlim_cur = std::filesystem::file_size(file) + 8;
+    limited.rlim_cur = std::filesystem::file_size(file) / 2;
     ::setrlimit(RLIMIT_FSIZE, &limited);
     return [before, previousHandler] {
         ::setrlimit(RLIMIT_FSIZE, &before);
@@ -92,7 +92,7 @@ TEST_P(FaultsFullDiskTest, NothingIsHalfWrittenEveryValueReadsBackAndTheRetrySto
 
     free_ = GetParam().fill(*folder_, File());
     helper_->SetInt("currencyCount", 160);
-    helper_->SetString("installDate", std::string(200, '7'));  // longer than any room left
+    helper_->SetString("installDate", std::string(200, '7'));
     EXPECT_EQ(helper_->QueuedRetries(), 2u);
     ASSERT_NE(helper_->NoSpacePopup(), nullptr);
     EXPECT_EQ(helper_->NoSpacePopup()->State(), PopupState::Showing);
