@@ -50,9 +50,10 @@ public:
     FaultSession(const FaultSession&) = delete;
     FaultSession& operator=(const FaultSession&) = delete;
 
-    // Starts the program with `extra` flags; false when it named no ports.
-    bool StartServer(std::vector<std::string> extra = {}) {
-        server_.emplace(LocalServerProcess::FreePorts(data_.Path(), std::move(extra)));
+    // Starts the program with `extra` flags (its log into `stderrFile` when given); false when it
+    // named no ports.
+    bool StartServer(std::vector<std::string> extra = {}, const std::filesystem::path& stderrFile = {}) {
+        server_.emplace(LocalServerProcess::FreePorts(data_.Path(), std::move(extra)), stderrFile);
         return server_->WaitStarted();
     }
     LocalServerProcess& Server() { return *server_; }
