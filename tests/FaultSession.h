@@ -58,8 +58,9 @@ public:
     }
     LocalServerProcess& Server() { return *server_; }
 
-    // Points the client at the program; UDP at `udpPort` when given (0: the program's own port).
-    void Configure(std::optional<std::uint16_t> udpPort) {
+    // Points the client at the program; UDP at `udpPort` when given (0: the program's own port),
+    // the server tables at `tablesBase` when given.
+    void Configure(std::optional<std::uint16_t> udpPort, const std::string& tablesBase = {}) {
         using namespace Brivo;
         const auto& ports = server_->Ports();
         auto config = BrivoObject::Create({{"client_key", "test-client-key"}});
@@ -69,6 +70,9 @@ public:
             const auto port = *udpPort ? *udpPort : ports.udp;
             config->Set("server_udp_urls", std::make_shared<BrivoList>(
                                                BrivoList{BrivoValue("127.0.0.1:" + std::to_string(port))}));
+        }
+        if (!tablesBase.empty()) {
+            config->Set("tables_path", std::make_shared<BrivoList>(BrivoList{BrivoValue(tablesBase)}));
         }
         BrivoConfig::Init(config, Dispatcher::Main());
         BrivoClient::Options options;
@@ -90,11 +94,14 @@ public:
         return WaitFor([&] { return comm->LoggedIn(); });
     }
 
-    // Runs frames (the main thread's posted work) until `pred` holds or the limit passed.
-    bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = WAIT_LIMIT) {
+    // Runs frames (the main thread's posted work) until `pred` holds or the limit passed; the
+    // world's clock moves by `step` a frame (the pauses and time-outs that run on it).
+    bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = WAIT_LIMIT,
+                 std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!pred()) {
             if (std::chrono::steady_clock::now() > end) return false;
+            world_.clock().Advance(step);
             world_.RunFrame(Seconds(0));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
