@@ -56,6 +56,15 @@ public:
         server_.emplace(LocalServerProcess::FreePorts(data_.Path(), std::move(extra)), stderrFile);
         return server_->WaitStarted();
     }
+    // Starts the program again on the same data folder and the ports it had.
+    bool RestartServerOnSamePorts() {
+        const auto ports = server_->Ports();
+        server_.reset();
+        server_.emplace(std::vector<std::string>{"--ws-port", std::to_string(ports.ws), "--udp-port",
+                                                 std::to_string(ports.udp), "--http-port", std::to_string(ports.http),
+                                                 "--data-dir", data_.Path().string()});
+        return server_->WaitStarted();
+    }
     LocalServerProcess& Server() { return *server_; }
 
     // Points the client at the program; UDP at `udpPort` when given (0: the program's own port),
