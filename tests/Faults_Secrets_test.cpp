@@ -29,7 +29,9 @@ constexpr const char* CLIENT_KEY = "test-client-key";
 constexpr const char* SOCIAL_LOGIN = "fb-3117";
 constexpr const char* SOCIAL_TOKEN = "social-token-f00dcafe";
 
-class FaultsSecretsTest : public ::testing::Test {
+enum class Link { WebSocket, Udp };
+
+class FaultsSecretsTest : public ::testing::TestWithParam<Link> {
 protected:
     FaultsSecretsTest() {
         DebugLogger::IsEnabled = true;  // the request and reply log lines are the riskiest
@@ -63,10 +65,10 @@ protected:
     std::shared_ptr<Sdk::RecordingSocialSdk> sdk_ = std::make_shared<Sdk::RecordingSocialSdk>(nullptr);
 };
 
-TEST_F(FaultsSecretsTest, NoSecretReachesALogOrAnalytics) {
+TEST_P(FaultsSecretsTest, NoSecretReachesALogOrAnalytics) {
     const auto serverLog = session_.DataDir() / "server.log";
     ASSERT_TRUE(session_.StartServer({}, serverLog)) << session_.Server().Output();
-    session_.Configure(0);
+    session_.Configure(GetParam() == Link::Udp ? std::optional<std::uint16_t>(0) : std::nullopt);
     auto provider = BrivoAuthCommunicator::AddAuthProvider<FacebookAuthProvider>();
     ASSERT_TRUE(session_.LogIn());
     const std::string password = SharedPrefs::GetString(BrivoPrefs::AUTH_KEY());
@@ -100,6 +102,11 @@ TEST_F(FaultsSecretsTest, NoSecretReachesALogOrAnalytics) {
         EXPECT_EQ(server.find(secret), std::string::npos) << "the server's log holds " << secret;
     }
 }
+
+// The Facebook glue is one per process and initialises once, so each link runs in a process of its
+// own (as the test command runs every test).
+INSTANTIATE_TEST_SUITE_P(Links, FaultsSecretsTest, ::testing::Values(Link::WebSocket, Link::Udp),
+                         [](const auto& info) { return info.param == Link::Udp ? "Udp" : "WebSocket"; });
 
 }  // namespace
 }  // namespace Corvel::Brivo
