@@ -5,6 +5,7 @@
 #include "apps/game/LoaderView.h"
 #include "apps/game/MenuPopups.h"
 #include "apps/game/MenuView.h"
+#include "apps/game/MetaScene.h"
 #include "game/app/Currency.h"
 #include "game/app/GameLoaderController.h"
 #include "game/app/MainSceneManager.h"
@@ -140,6 +141,7 @@ void BuildMain(Engine& engine, const Options& options) {
     auto& fb = engine.CreateObject("FBController").AddComponent<FBController>();
     fb.fbButton = &menu.facebookButton->gameObject();
     Connect(level, menu);
+    MetaScene::Build(engine, menu);
     engine.CreateObject("StartButton").AddComponent<StartButtonActivation>().fixer = menu.startFixer;
     if (options.addToMainScene) options.addToMainScene(engine);
 }
@@ -147,6 +149,7 @@ void BuildMain(Engine& engine, const Options& options) {
 }  // namespace
 
 void Build(Engine& engine, Options options) {
+    MetaScene::Connect();
     engine.RegisterScene(LOADER_SCENE, 0, BuildLoader);
     engine.RegisterScene(MAIN_SCENE, 1, [options](Engine& e) { BuildMain(e, options); });
     BuildLoader(engine);

@@ -1,5 +1,6 @@
 #include "apps/game/SessionPopups.h"
 
+#include "apps/game/ChestView.h"
 #include "apps/game/UiArt.h"
 #include "apps/game/UiWidgets.h"
 #include "apps/game/ViewParts.h"
@@ -53,6 +54,7 @@ PopupTemplate Win() {
         win.tipsCounter = &ViewParts::Label("Plus", panel, "+1", {220, 40}, {120, 100}, 56, kGreen).gameObject();
         win.tipsCounter->SetActive(false);
         win.rewardCoinsParticles = &ViewParts::Panel("Shine", coins, {0, 0}, {320, 120}, {1, 0.9f, 0.4f, 0.35f}).gameObject();
+        ChestView::AddProgressWidget(content, {0, 690}, true);
     });
 }
 
