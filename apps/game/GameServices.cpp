@@ -3,9 +3,27 @@
 #include "game/app/StringsLoader.h"
 #include "game/services/CurrencyWiring.h"
 #include "game/services/RewardedAd.h"
+#include "platform/engine/DataFolder.h"
+#include "platform/engine/FilePreferences.h"
 #include "platform/engine/GameObject.h"
+#include "platform/host/MainThreadHttp.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Dispatcher.h"
 
 namespace GameServices {
+
+Corvel::HostServices ProgramHost(Clocking clocking) {
+    Corvel::HostServices services;
+    services.dataFolder = Corvel::DataFolder::Current();
+    auto prefs = std::make_shared<Corvel::FilePreferences>(services.dataFolder);
+    Corvel::Preferences::SetCurrent(prefs);
+    services.preferences = prefs;
+    services.http = std::make_shared<Corvel::EngineHttpGet>(Corvel::Dispatcher::Main());
+    if (clocking == Clocking::Stepped) services.clock = std::make_shared<Corvel::ManualClock>();
+    return services;
+}
+
+void UseWallClockForTimers() { Corvel::Dispatcher::Main().SetClock(Corvel::Clock::Default()); }
 
 Corvel::GameObject& Add(Corvel::Engine& engine) {
     // The wallet reports to analytics; its server push waits for progress synchronisation.
