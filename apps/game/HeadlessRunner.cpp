@@ -200,9 +200,20 @@ bool HeadlessRunner::RunStep(const ScriptStep& step) {
         return true;
     case Kind::Seconds: {
         const double end = engine_.Time() + step.x;
-        // Game time stands still while the time scale is 0; the wait limit still ends the wait.
-        if (!WaitUntil([&] { return engine_.Time() >= end - 1e-9; }))
-            return fail("game time did not reach the end of the wait: " + waited);
+        // Game time stands still while the time scale is 0: the wait limit counts only while it does.
+        auto stalledSince = std::chrono::steady_clock::now();
+        double last = engine_.Time();
+        while (engine_.Time() < end - 1e-9) {
+            if (engine_.IsQuitting()) return fail("the game quit during the wait");
+            if (engine_.Time() != last) {
+                last = engine_.Time();
+                stalledSince = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - stalledSince > options_.waitLimit &&
+                       engine_.TimeScale() == 0) {
+                return fail("game time stands still: " + waited);
+            }
+            Frame();
+        }
         return true;
     }
     case Kind::ExpectLabel: {
