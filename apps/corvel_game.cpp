@@ -1,10 +1,14 @@
-// corvel-game: the game. In a window, it first starts the local stand-in server when no server
-// is configured and none is running (and stops it when the game quits). Without a display it
-// says so in one line, writes screenshots of its first frames into a folder that the line names,
-// and ends. Headless, it plays a script on the engine host without a window (see HeadlessScript).
+// corvel-game: the game: the loader scene, then the main menu and the levels. In a window it
+// first starts the local stand-in server when no server is configured and none is running, and
+// stops it when the game quits. Without a display it says so in one line, writes screenshots of
+// its first frames (the loader, then the menu) into a folder that the line names, and ends.
+// Headless, it plays a script on the engine host without a window (see HeadlessScript).
 //
 //   corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH] [--accelerated]
-//   corvel-game --headless --script FILE [--size WxH]
+//   corvel-game --headless --script FILE [--size WxH] [--speed X]
+//
+// --speed: game seconds per real second for the headless run (1 by default; 0: as fast as the
+// frames go).
 //
 // Exit status: 0 when the game ended well (headless: every step of the script passed), 1 when
 // it could not start or a step failed, 2 for a bad command line or a script it cannot read.
@@ -12,12 +16,11 @@
 #include "apps/frontend/FrontEnd.h"
 #include "apps/game/AdPlaceholder.h"
 #include "apps/game/CoinCounterView.h"
+#include "apps/game/GameScenes.h"
 #include "apps/game/GameServices.h"
 #include "apps/game/HeadlessRunner.h"
 #include "apps/game/HeadlessScript.h"
-#include "apps/game/LevelView.h"
 #include "apps/game/LocalServerLauncher.h"
-#include "game/app/Currency.h"
 #include "game/level/LevelTuning.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
@@ -52,7 +55,7 @@ bool HasDisplay() {
 
 int Usage() {
     std::cerr << "usage: corvel-game [--screenshots DIR] [--close-after-frames N] [--size WxH] [--accelerated]\n"
-                 "       corvel-game --headless --script FILE [--size WxH]\n";
+                 "       corvel-game --headless --script FILE [--size WxH] [--speed X]\n";
     return 2;
 }
 
@@ -62,16 +65,17 @@ std::filesystem::path ProgramPath(const char* argv0) {
     return ec ? std::filesystem::absolute(argv0) : self;
 }
 
-// The game's scenes and app-wide parts.
+// The game's scenes: the loader scene at once, the main scene with the menu when the loader
+// activates it; the program's own views go over the main scene.
 void BuildGame(Engine& engine) {
     // The window's level view zooms: the zoom switch is on here.
     LevelTuning::SetSource([](std::string_view key, bool defaultValue) { return key == "picture_zoom" ? true : defaultValue; });
-    GameServices::Add(engine);
-    LevelView::Build(engine);
-    CoinCounterView::Build(engine);
-    // The wallet reads the stored count at its first frame and shows it on the counter.
-    Currency::Instance();
-    AdPlaceholder::Build(engine);
+    GameScenes::Options options;
+    options.addToMainScene = [](Engine& e) {
+        CoinCounterView::Build(e);
+        AdPlaceholder::Build(e);
+    };
+    GameScenes::Build(engine, options);
 }
 
 // Looks after the server the program started, once a second of real time, for as long as the
@@ -97,7 +101,7 @@ void Finish(Engine& engine, LocalServerLauncher& launcher) {
     launcher.Stop();
 }
 
-int RunHeadless(const std::string& scriptPath, int width, int height, const char* argv0) {
+int RunHeadless(const std::string& scriptPath, int width, int height, double speed, const char* argv0) {
     const auto script = HeadlessScript::Load(scriptPath);
     if (!script.ok()) {
         std::cerr << "corvel-game: " << scriptPath << ": " << script.error << std::endl;
@@ -110,10 +114,15 @@ int RunHeadless(const std::string& scriptPath, int width, int height, const char
     UiScreen::Of(engine).SetSize({static_cast<float>(width), static_cast<float>(height)});
     BuildGame(engine);
     if (launcher.Running()) WatchServer(engine, launcher);
-    HeadlessRunner runner(engine, [&engine](double dt) {
-        UiLayout::Apply(engine);
-        engine.RunFrame(Seconds(dt));
-    });
+    HeadlessRunner::Options pace;
+    pace.speed = speed;
+    HeadlessRunner runner(
+        engine,
+        [&engine](double dt) {
+            UiLayout::Apply(engine);
+            engine.RunFrame(Seconds(dt));
+        },
+        pace);
     const int code = runner.Run(script.steps);
     if (code != 0) {
         std::cerr << "corvel-game: " << scriptPath << ": " << runner.Error() << std::endl;
@@ -133,6 +142,7 @@ int main(int argc, char** argv) {
     options.title = "Corvel: find the differences";
     bool headless = false;
     std::optional<std::string> script;
+    std::optional<double> speed;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--screenshots" && i + 1 < argc) {
@@ -145,6 +155,10 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (arg == "--script" && i + 1 < argc) {
             script = argv[++i];
+        } else if (arg == "--speed" && i + 1 < argc) {
+            char* end = nullptr;
+            speed = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(*speed >= 0 && *speed <= 1000)) return Usage();
         } else if (arg == "--size" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width < 64 ||
                 options.height < 64)
@@ -153,10 +167,10 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (headless != script.has_value() ||
+    if (headless != script.has_value() || (!headless && speed) ||
         (headless && (options.screenshotFolder || options.closeAfterFrames || options.accelerated)))
         return Usage();
-    if (headless) return RunHeadless(*script, options.width, options.height, argv[0]);
+    if (headless) return RunHeadless(*script, options.width, options.height, speed.value_or(1.0), argv[0]);
 
     if (!options.screenshotFolder && !HasDisplay()) {
         const auto folder = std::filesystem::absolute(std::filesystem::path(argv[0]).parent_path() / "screenshots");

@@ -7,6 +7,7 @@
 #include "platform/engine/FilePreferences.h"
 #include "platform/engine/GameObject.h"
 #include "platform/host/MainThreadHttp.h"
+#include "platform/net/HttpClient.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatcher.h"
 
@@ -18,6 +19,10 @@ Corvel::HostServices ProgramHost(Clocking clocking) {
     auto prefs = std::make_shared<Corvel::FilePreferences>(services.dataFolder);
     Corvel::Preferences::SetCurrent(prefs);
     services.preferences = prefs;
+    // The HTTP library starts once, here on the main thread rather than in the first worker that
+    // fetches: its start is not safe beside other threads, and it leaves state in the thread it
+    // ran on.
+    Corvel::HttpClient::IsValidUrl("http://127.0.0.1/");
     services.http = std::make_shared<Corvel::EngineHttpGet>(Corvel::Dispatcher::Main());
     if (clocking == Clocking::Stepped) services.clock = std::make_shared<Corvel::ManualClock>();
     return services;

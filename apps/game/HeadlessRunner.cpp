@@ -1,12 +1,14 @@
 #include "apps/game/HeadlessRunner.h"
 
 #include "game/level/DifferenceChecker.h"
+#include "game/level/LevelController.h"
 #include "platform/runtime/EngineLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TouchInput.h"
+#include "platform/ui/UiRaycaster.h"
 
 #include <algorithm>
 #include <thread>
@@ -70,7 +72,16 @@ HeadlessRunner::~HeadlessRunner() { Corvel::EngineLog::RemoveCallback(logCallbac
 
 void HeadlessRunner::Frame() {
     step_(FRAME_SECONDS);
-    if (options_.framePause.count() > 0) std::this_thread::sleep_for(options_.framePause);
+    if (options_.speed <= 0) {
+        if (options_.framePause.count() > 0) std::this_thread::sleep_for(options_.framePause);
+        return;
+    }
+    // A frame late against the pace starts the pace again rather than running frames back to back.
+    const auto now = std::chrono::steady_clock::now();
+    nextFrame_ = std::max(nextFrame_, now - std::chrono::milliseconds(100)) +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                     std::chrono::duration<double>(FRAME_SECONDS / options_.speed));
+    if (nextFrame_ > now) std::this_thread::sleep_until(nextFrame_);
 }
 
 bool HeadlessRunner::WaitUntil(const std::function<bool()>& condition) {
@@ -137,10 +148,17 @@ std::optional<Vector2> HeadlessRunner::ZoneScreenPoint(int zone, std::string& wh
     return Vector2{origin.x + local.x * scale.x, origin.y + local.y * scale.y};
 }
 
+std::string HeadlessRunner::OnScreen() const {
+    std::string popups;
+    for (auto* popup : engine_.FindAllOfType<Corvel::Popup>())
+        if (popup->IsVisible()) popups += (popups.empty() ? "" : ", ") + popup->gameObject().Name();
+    return "open popups: " + (popups.empty() ? std::string("none") : popups);
+}
+
 bool HeadlessRunner::RunStep(const ScriptStep& step) {
     using Kind = ScriptStep::Kind;
     auto fail = [&](const std::string& message) {
-        error_ = "line " + std::to_string(step.line) + ": " + message + " (" + step.source + ")";
+        error_ = "line " + std::to_string(step.line) + ": " + message + " (" + step.source + "; " + OnScreen() + ")";
         return false;
     };
     const std::string waited = "gave up after " + std::to_string(options_.waitLimit.count() / 1000) + " s";
@@ -184,10 +202,45 @@ bool HeadlessRunner::RunStep(const ScriptStep& step) {
         return true;
     }
     case Kind::TapDiff: {
-        std::string why;
-        const auto point = ZoneScreenPoint(step.count, why);
+        // Once the level takes taps: it runs, no hint or completion holds the hit test, and
+        // nothing (a shutter, a popup) lies over the zone's point.
+        DifferenceChecker* checker = nullptr;
+        std::optional<Vector2> point;
+        std::string why = "no level in play";
+        std::string told;
+        const bool playing = WaitUntil([&] {
+            if (why != told) {
+                // Each reason once, so that a long wait shows what held it.
+                Corvel::EngineLog::Log("[HeadlessRunner] line " + std::to_string(step.line) + " waits: " + why);
+                told = why;
+            }
+            checker = engine_.FindFirstOfType<DifferenceChecker>();
+            auto* level = engine_.FindFirstOfType<LevelController>();
+            if (!checker || !checker->levelData || !level || !level->InLevel()) {
+                why = "no level in play";
+                return false;
+            }
+            if (checker->isLocked) {
+                why = "the level's hit test is held (a hint or the level's end)";
+                return false;
+            }
+            point = ZoneScreenPoint(step.count, why);
+            if (!point) return true;
+            const auto hits = Corvel::UiRaycaster::RaycastAll(engine_, *point);
+            const auto* picture = checker->tutorialTarget[0].Get();
+            for (auto* o = hits.empty() ? nullptr : hits.front().object; o; o = o->Parent())
+                if (picture && o == &picture->gameObject()) return true;
+            why = "picture 1 is covered at the zone (the front hit: " +
+                  (hits.empty() ? std::string("none") : hits.front().object->Name()) + ")";
+            return false;
+        });
+        if (!playing) return fail(why + ": " + waited);
         if (!point) return fail(why);
+        const auto levelData = checker->levelData;  // held: the tap may end the level
+        const auto& shape = levelData->shapes[static_cast<std::size_t>(step.count)];
+        const bool foundBefore = shape.hasFinded;
         Corvel::TouchInput::Of(engine_).Tap(*point);
+        if (!foundBefore && !shape.hasFinded) return fail("the tap at the zone's centre found nothing");
         Frame();
         return true;
     }

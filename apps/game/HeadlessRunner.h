@@ -1,12 +1,13 @@
 #pragma once
 // HeadlessRunner: plays a HeadlessScript against the game on the headless engine host.
 //
-// The runner steps the frames itself through the program's `step` (one frame of FRAME_SECONDS of
-// game time each): frames follow one another as fast as the machine allows, with a short pause
-// each that leaves the network threads their turn, so a wait of game seconds (a reconnection's
-// 3 s, a popup's animation) takes a fraction of that in real time. A wait for something the
-// game does not do gives up after `waitLimit` of real time: the server's answers come in real
-// time whatever the game's clock says.
+// The runner steps the frames itself through the program's `step`, one frame of FRAME_SECONDS
+// of game time each, paced at `speed` game seconds per real second: at 1 (the default) game time
+// keeps step with the wall clock, so the level's countdown and the server's answers meet as they
+// would in the window; above 1 game waits (a reconnection's 3 s, an animation) pass sooner; at 0
+// frames follow one another as fast as the machine allows, each with a short pause that leaves
+// the network threads their turn. A wait for something the game does not do gives up after
+// `waitLimit` of real time.
 //
 // Run returns 0 when every step passed (or the script quit), 1 with `error` naming the line
 // ("line N: ...") of the step that failed. Main thread only.
@@ -27,11 +28,12 @@
 class HeadlessRunner {
 public:
     static constexpr double FRAME_SECONDS = 1.0 / 60;
-    static constexpr std::chrono::microseconds FRAME_PAUSE{1000};
+    static constexpr std::chrono::microseconds FRAME_PAUSE{1000};  // at speed 0
     static constexpr std::size_t MAX_KEPT_LOG_LINES = 200'000;
 
     struct Options {
         std::chrono::milliseconds waitLimit{std::chrono::seconds(120)};
+        double speed = 1;  // game seconds per real second; 0: as fast as frames go
         std::chrono::microseconds framePause = FRAME_PAUSE;
     };
 
@@ -56,12 +58,15 @@ private:
     bool WaitUntil(const std::function<bool()>& condition);
     void Frame();
     bool LogSeen(const std::string& text);
+    // What a failure message tells of the screen.
+    std::string OnScreen() const;
 
     Corvel::Engine& engine_;
     std::function<void(double)> step_;
     Options options_;
     std::string error_;
     bool quit_ = false;
+    std::chrono::steady_clock::time_point nextFrame_ = std::chrono::steady_clock::now();
 
     std::uint64_t logCallback_ = 0;
     std::mutex logMutex_;

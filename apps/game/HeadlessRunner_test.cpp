@@ -42,6 +42,7 @@ protected:
     HeadlessRunner::Options NoWaiting() {
         HeadlessRunner::Options options;
         options.waitLimit = std::chrono::milliseconds(0);
+        options.speed = 0;
         options.framePause = std::chrono::microseconds(0);
         return options;
     }
@@ -97,11 +98,11 @@ TEST_F(HeadlessRunnerTest, AFailingStepStopsTheScriptAndNamesItsLine) {
         std::string script;
         std::string error;
     } cases[] = {
-        {"frames 1\ntap-diff 9", "line 2: the level has 5 zones, no zone 9 (tap-diff 9)"},
-        {"wait-for object NoSuchThing", "line 1: no object \"NoSuchThing\": gave up after 0 s (wait-for object NoSuchThing)"},
-        {"\npress NoSuchButton", "line 2: no button \"NoSuchButton\" to press: gave up after 0 s (press NoSuchButton)"},
-        {"expect-label NoSuchLabel 3", "line 1: no label object \"NoSuchLabel\" (expect-label NoSuchLabel 3)"},
-        {"wait-for log never logged", "line 1: no log line with \"never logged\": gave up after 0 s (wait-for log never logged)"},
+        {"frames 1\ntap-diff 9", "line 2: the level has 5 zones, no zone 9 (tap-diff 9; open popups: none)"},
+        {"wait-for object NoSuchThing", "line 1: no object \"NoSuchThing\": gave up after 0 s (wait-for object NoSuchThing; open popups: none)"},
+        {"\npress NoSuchButton", "line 2: no button \"NoSuchButton\" to press: gave up after 0 s (press NoSuchButton; open popups: none)"},
+        {"expect-label NoSuchLabel 3", "line 1: no label object \"NoSuchLabel\" (expect-label NoSuchLabel 3; open popups: none)"},
+        {"wait-for log never logged", "line 1: no log line with \"never logged\": gave up after 0 s (wait-for log never logged; open popups: none)"},
     };
     for (const auto& c : cases) {
         std::string error;

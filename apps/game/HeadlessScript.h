@@ -8,7 +8,8 @@
 //   wait-for label <text>      an active label showing exactly that text
 //   wait-for log <text>        a log line containing the text, after the last one waited for
 //   press <button>             presses the active button of that name once it can be pressed
-//   tap-diff <zone>            taps the centre of the current level's zone (0-based) on picture 1
+//   tap-diff <zone>            once the level takes taps, taps the centre of its zone (0-based) on
+//                              picture 1; fails when a zone not yet found is not found by it
 //   tap <x> <y>                taps the screen point (pixels, origin lower left)
 //   frames <n>                 runs n frames
 //   seconds <s>                runs frames for s seconds of game time
