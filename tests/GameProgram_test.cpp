@@ -42,21 +42,22 @@ std::size_t CountLines(const std::string& text, const std::string& line) {
     return count;
 }
 
-// corvel-game started with arguments and extra environment, its standard output and error in one
-// file.
+// A program (corvel-game unless told) started with arguments and changes to the environment (an
+// empty value removes the variable), its standard output and error in one file.
 class GameProcess {
 public:
     GameProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                std::filesystem::path outputFile)
+                std::filesystem::path outputFile, std::vector<std::string> program = {CORVEL_GAME})
         : output_(std::move(outputFile)) {
-        std::vector<std::string> words = {CORVEL_GAME};
+        std::vector<std::string> words = std::move(program);
         words.insert(words.end(), args.begin(), args.end());
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (!env.count(entry.substr(0, entry.find('=')))) environment.push_back(entry);
         }
-        for (const auto& [key, value] : env) environment.push_back(key + "=" + value);
+        for (const auto& [key, value] : env)
+            if (!value.empty()) environment.push_back(key + "=" + value);
         std::vector<char*> argv, envp;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -265,6 +266,33 @@ TEST_F(GameProgramTest, ABadScriptOrAFailedStepEndsTheProgramWithItsLine) {
         EXPECT_EQ(game->Wait(), c.code) << c.script;
         EXPECT_NE(game->Output().find(c.message), std::string::npos) << game->Output();
     }
+}
+
+TEST_F(GameProgramTest, TheWindowStartsTheLocalServerAndStopsItWhenItQuits) {
+    const LocalServerLauncher::Address defaults{"127.0.0.1", 47780};
+    if (LocalServerLauncher::Listening(defaults)) GTEST_SKIP() << "a server listens on the default port already";
+    // The server's own default data folder, under a data home of the test's, its content ready.
+    const auto dataHome = gameData_.Path() / "share";
+    std::filesystem::create_directories(dataHome / LocalServerLauncher::DATA_FOLDER_NAME);
+    std::filesystem::create_directory_symlink(CORVEL_LOCAL_SERVER_CONTENT,
+                                              dataHome / LocalServerLauncher::DATA_FOLDER_NAME / "content");
+    GameProcess game({"-a", CORVEL_GAME, "--close-after-frames", "900"},
+                     {{"XDG_DATA_HOME", dataHome.string()},
+                      {"CORVEL_DATA_DIR", (gameData_.Path() / "data").string()},
+                      {"CORVEL_REMOTE_CONFIG_FILE", ""},
+                      {"LSAN_OPTIONS", std::string("suppressions=") + CORVEL_SOURCE_DIR + "/apps/lsan-window.supp"}},
+                     gameData_.Path() / "window.log", {CORVEL_XVFB_RUN});
+    ASSERT_TRUE(game.WaitForOutput([](const std::string& out) { return out.find("the local server listens") != std::string::npos; }))
+        << game.Output();
+    EXPECT_TRUE(LocalServerLauncher::Listening(defaults));
+    ASSERT_EQ(game.Wait(), 0) << game.Output();
+    const std::string out = game.Output();
+    EXPECT_NE(out.find("[corvel-game] quit, window closed"), std::string::npos) << out;
+    EXPECT_NE(out.find("[LocalServerLauncher] the local server stopped"), std::string::npos) << out;
+    EXPECT_FALSE(LocalServerLauncher::Listening(defaults)) << "nothing is left running";
+    // The game fetched its configuration from the server it started.
+    EXPECT_NE(out.find("[RemoteConfig] fetch " + (dataHome / LocalServerLauncher::DATA_FOLDER_NAME / "remote_config.json").string()),
+              std::string::npos);
 }
 
 // ---- the launcher
