@@ -14,14 +14,10 @@
 // it could not start or a step failed, 2 for a bad command line or a script it cannot read.
 
 #include "apps/frontend/FrontEnd.h"
-#include "apps/game/AdPlaceholder.h"
-#include "apps/game/CoinCounterView.h"
-#include "apps/game/GameScenes.h"
 #include "apps/game/GameServices.h"
 #include "apps/game/HeadlessRunner.h"
 #include "apps/game/HeadlessScript.h"
 #include "apps/game/LocalServerLauncher.h"
-#include "game/level/LevelTuning.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
 #include "platform/runtime/EngineLog.h"
@@ -65,19 +61,6 @@ std::filesystem::path ProgramPath(const char* argv0) {
     return ec ? std::filesystem::absolute(argv0) : self;
 }
 
-// The game's scenes: the loader scene at once, the main scene with the menu when the loader
-// activates it; the program's own views go over the main scene.
-void BuildGame(Engine& engine) {
-    // The window's level view zooms: the zoom switch is on here.
-    LevelTuning::SetSource([](std::string_view key, bool defaultValue) { return key == "picture_zoom" ? true : defaultValue; });
-    GameScenes::Options options;
-    options.addToMainScene = [](Engine& e) {
-        CoinCounterView::Build(e);
-        AdPlaceholder::Build(e);
-    };
-    GameScenes::Build(engine, options);
-}
-
 // Looks after the server the program started, once a second of real time, for as long as the
 // engine runs.
 void WatchServer(Engine& engine, LocalServerLauncher& launcher) {
@@ -112,7 +95,7 @@ int RunHeadless(const std::string& scriptPath, int width, int height, double spe
     Engine engine(GameServices::ProgramHost(GameServices::Clocking::Stepped));
     GameServices::UseWallClockForTimers();
     UiScreen::Of(engine).SetSize({static_cast<float>(width), static_cast<float>(height)});
-    BuildGame(engine);
+    GameServices::BuildScenes(engine);
     if (launcher.Running()) WatchServer(engine, launcher);
     HeadlessRunner::Options pace;
     pace.speed = speed;
@@ -192,7 +175,7 @@ int main(int argc, char** argv) {
         launcher.Stop();
         return 1;
     }
-    BuildGame(engine);
+    GameServices::BuildScenes(engine);
     if (launcher.Running()) WatchServer(engine, launcher);
     const int code = front.Run();
     if (window) EngineLog::Log(engine.IsQuitting() ? "[corvel-game] quit, window closed" : "[corvel-game] window closed");

@@ -1,5 +1,10 @@
 #include "apps/game/GameServices.h"
 
+#include "apps/game/AdPlaceholder.h"
+#include "apps/game/CoinCounterView.h"
+#include "apps/game/GameScenes.h"
+#include "game/level/LevelTuning.h"
+
 #include "game/app/StringsLoader.h"
 #include "game/services/CurrencyWiring.h"
 #include "game/services/RewardedAd.h"
@@ -29,6 +34,17 @@ Corvel::HostServices ProgramHost(Clocking clocking) {
 }
 
 void UseWallClockForTimers() { Corvel::Dispatcher::Main().SetClock(Corvel::Clock::Default()); }
+
+void BuildScenes(Corvel::Engine& engine) {
+    // The window's level view zooms: the zoom switch is on here.
+    LevelTuning::SetSource([](std::string_view key, bool defaultValue) { return key == "picture_zoom" ? true : defaultValue; });
+    GameScenes::Options options;
+    options.addToMainScene = [](Corvel::Engine& e) {
+        CoinCounterView::Build(e);
+        AdPlaceholder::Build(e);
+    };
+    GameScenes::Build(engine, options);
+}
 
 Corvel::GameObject& Add(Corvel::Engine& engine) {
     // The wallet reports to analytics; its server push waits for progress synchronisation.

@@ -24,6 +24,11 @@ Corvel::HostServices ProgramHost(Clocking clocking);
 // the server answers in real time whatever the game's clock says.
 void UseWallClockForTimers();
 
+// The program's game: the loader scene at once, the main scene with the menu when the loader
+// activates it, and the program's own views over the main scene (the coin counter, the
+// advertisement placeholder).
+void BuildScenes(Corvel::Engine& engine);
+
 // Adds the app-wide components on one object of the active scene; returns it.
 Corvel::GameObject& Add(Corvel::Engine& engine);
 
