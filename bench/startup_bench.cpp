@@ -38,7 +38,8 @@ namespace {
 using namespace Corvel;
 using Clock = std::chrono::steady_clock;
 
-constexpr int MAX_FRAMES = 6000;
+// The menu waits for the remote configuration, whose answer comes in real time.
+constexpr std::chrono::seconds MENU_LIMIT{20};
 constexpr int LEVEL_FRAMES = 300;  // after the play button: the shutter, the level's start
 
 struct Figures {
@@ -97,7 +98,7 @@ Figures StartGame(Path path) {
             engine.RunFrame(Seconds(1.0 / 60));
         }
     };
-    for (int frame = 0; frame < MAX_FRAMES && !engine.Find("Menu"); ++frame) step();
+    while (!engine.Find("Menu") && Clock::now() - start < MENU_LIMIT) step();
     if (!engine.Find("Menu")) return figures;
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.rssMenuMb = ResidentMegabytes();
