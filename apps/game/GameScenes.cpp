@@ -93,9 +93,6 @@ void Connect(const LevelView& level, const MenuView& menu) {
     LevelController::Services().ShowIconsLines = [shell] {
         if (auto* m = shell.Get()) m->ShowIconsLines();
     };
-    LevelLoader::OnFirstStart.Add(Event<>::Make(shell.Get(), &LevelLoader::OnFirstStart, [shell] {
-        if (auto* m = shell.Get()) m->OnFirstStart();
-    }));
     TestLogic::Targets().SetDebugButtons = [shell] {
         if (auto* m = shell.Get()) m->SetDebugButtons();
     };
@@ -125,8 +122,18 @@ void BuildMain(Engine& engine, const Options& options) {
     FBTracker::Instance();
     engine.CreateObject("MainSceneManager").AddComponent<MainSceneManager>();
 
+    // The sequencer tells a player who has not begun while it is made, before the menu exists:
+    // the menu hears it once it is there, and every later time directly.
+    auto shell = std::make_shared<Ref<MenuLogic>>();
+    auto firstStart = std::make_shared<bool>(false);
+    LevelLoader::OnFirstStart.Add(Event<>::Make(shell.get(), &LevelLoader::OnFirstStart, [shell, firstStart] {
+        if (auto* m = shell->Get()) m->OnFirstStart();
+        else *firstStart = true;
+    }));
     const LevelView level = LevelView::Build(engine);
     const MenuView menu = MenuView::Build(engine, level);
+    *shell = menu.menu;
+    if (*firstStart) menu.menu->OnFirstStart();
     auto& resolver = engine.CreateObject("UserDataConflictResolver").AddComponent<UserDataConflictResolver>();
     resolver.merge1Popup = MenuPopups::Merge(true);
     resolver.merge2Popup = MenuPopups::Merge(false);

@@ -27,7 +27,6 @@ namespace GameScenes {
 
 inline constexpr const char* LOADER_SCENE = "Loader";
 inline constexpr const char* MAIN_SCENE = "Main";
-inline constexpr const char* TERMS_URL = "https://corvel.example/terms";
 
 struct Options {
     // Runs at the end of the main scene's build, with that scene active: what the program adds

@@ -9,12 +9,15 @@
 #include "game/app/Currency.h"
 #include "game/level/LevelTuning.h"
 #include "game/level/WinPopup.h"
+#include "platform/ui/LineRenderer.h"
 #include "platform/engine/World.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -28,6 +31,7 @@ using namespace Corvel::TestScene;
 constexpr int kWidth = 540, kHeight = 960;
 constexpr float kCentreX = 270, kPictureY[2] = {330, 660};
 constexpr float kUnit = 0.5f * LevelView::VIEW_SCALE;
+const Rgba kOutlinePx{77, 242, 102};  // the found outline's green
 
 class LevelSessionScenario : public ::testing::Test {
 protected:
@@ -96,6 +100,28 @@ protected:
     void RunOutOfTime() {
         ASSERT_TRUE(RunUntil([&] { return Shown("TimeoutPopup") != nullptr; }, 400)) << "no time-out";
     }
+    // The share of zone k's outline on picture p drawn where its line runs: of the midpoints of the
+    // outline's segments, those with outline colour around them (at `zoom` about the view's centre).
+    double OutlineShare(const RgbaImage& image, int k, int p, float zoom = 1) {
+        auto* mark = view.marks->marks.at(static_cast<std::size_t>(2 * k + p)).Get();
+        if (!mark) return 0;
+        const auto& points = mark->GetComponent<LineRenderer>()->Positions();
+        if (points.size() < 2) return 0;
+        int drawn = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Vector2 a = points[i], b = points[(i + 1) % points.size()];
+            const int x = static_cast<int>(std::lround(kCentreX + (a.x + b.x) / 2 * kUnit * zoom));
+            const int y = static_cast<int>(std::lround(kPictureY[p] - (a.y + b.y) / 2 * kUnit * zoom));
+            drawn += ShareNear(image, x - 2, y - 2, 5, 5, kOutlinePx, 60) > 0.2 ? 1 : 0;
+        }
+        return static_cast<double>(drawn) / static_cast<double>(points.size());
+    }
+    // The flight particles of hints under way.
+    int Flights() {
+        int n = 0;
+        for (auto* c : view.pictures[0]->gameObject().Parent()->Children()) n += c->Name() == "HintParticle" ? 1 : 0;
+        return n;
+    }
     RgbaImage Shot(const char* name) {
         Frames(2);
         auto image = front->Capture();
@@ -119,6 +145,10 @@ TEST_F(LevelSessionScenario, TheFirstLevelPlayedToItsWinAndOnToTheNextLevel) {
     EXPECT_NEAR(session.timeRemaining, 120, 0.5) << "five zones: two minutes";
     EXPECT_EQ(view.title->GetText(), "Level 1");
 
+    ASSERT_EQ(view.marks->marks.size(), 10u);
+    const auto before = Shot("before");
+    for (int p : {0, 1}) EXPECT_LT(OutlineShare(before, 0, p), 0.3) << p;
+
     Tap(0, 20, 20);  // on no zone
     EXPECT_EQ(session.missClicks, 1);
     Frames(1);
@@ -126,12 +156,13 @@ TEST_F(LevelSessionScenario, TheFirstLevelPlayedToItsWinAndOnToTheNextLevel) {
     TapZone(1, 0);
     EXPECT_EQ(session.FoundDiffCount(), 1);
 
-    // A hint: a coin goes, zone 1 is ringed, and only it can be found until it is.
+    // A hint: a coin goes, a particle flies to zone 1 on each picture, and only it can be found
+    // until it is.
     Currency::Instance()->Set(3);
     ASSERT_TRUE(Press("HintButton"));
     EXPECT_EQ(Currency::Instance()->Count(), 2);
     EXPECT_TRUE(session.levelData->shapes[1].hinted);
-    EXPECT_EQ(view.marks->RingCount(), 4u);
+    EXPECT_EQ(Flights(), 4) << "flying and destination, for each picture";
     TapZone(0, 2);
     Tap(0, 20, 20);
     EXPECT_EQ(session.FoundDiffCount(), 1) << "locked to the hinted zone";
@@ -141,15 +172,13 @@ TEST_F(LevelSessionScenario, TheFirstLevelPlayedToItsWinAndOnToTheNextLevel) {
     EXPECT_FALSE(view.checker->isLocked);
 
     const auto playing = Shot("playing");
-    // Two found zones ringed green on both pictures; the second slot lit.
-    for (int picture : {0, 1}) {
-        const Vector2 z = Zone(0);
-        const Shape& s = session.levelData->shapes[0];
-        const int left = static_cast<int>(kCentreX + (static_cast<float>(s.x) - 8 - 400) * kUnit);
-        EXPECT_GT(ShareNear(playing, left - 3, static_cast<int>(kPictureY[picture] + (z.y - 250) * kUnit) - 4, 6, 8,
-                            {77, 242, 102}, 60),
-                  0.3)
-            << picture;
+    // The two found zones outlined on both pictures, in the filmed world; the others not.
+    for (int p : {0, 1}) {
+        SCOPED_TRACE(p);
+        EXPECT_GT(OutlineShare(playing, 0, p), 0.8);
+        EXPECT_GT(OutlineShare(playing, 1, p), 0.8);
+        EXPECT_LT(OutlineShare(playing, 2, p), 0.3);
+        EXPECT_TRUE(view.marks->marks[static_cast<std::size_t>(2 + p)]->IsClicked());
     }
 
     // Zoomed to 200 % about the centre, a tap still lands on its zone.
@@ -163,6 +192,9 @@ TEST_F(LevelSessionScenario, TheFirstLevelPlayedToItsWinAndOnToTheNextLevel) {
     const Vector2 z4 = Zone(4);
     Tap(0, z4.x, z4.y, 2);
     EXPECT_EQ(session.FoundDiffCount(), 3);
+    // Its outline is filmed with the pictures: drawn zoomed on both.
+    const auto zoomed = Shot("zoomed-found");
+    for (int p : {0, 1}) EXPECT_GT(OutlineShare(zoomed, 4, p, 2), 0.8) << p;
     front->Input().Wheel({kCentreX, kPictureY[0]}, -20);
     ASSERT_TRUE(RunUntil([&] {
         front->Step(1.0 / 60);
@@ -182,7 +214,10 @@ TEST_F(LevelSessionScenario, TheFirstLevelPlayedToItsWinAndOnToTheNextLevel) {
     // The dimmed screen, the panel in the middle, the green next button and the gold medal.
     EXPECT_GT(ShareNear(win, 60, 300, 140, 40, {237, 227, 199}, 30), 0.9) << "the panel";
     EXPECT_GT(ShareNear(win, 130, 575, 60, 20, {51, 179, 89}, 40), 0.8) << "the next button";
-    EXPECT_GT(ShareNear(win, 250, 340, 40, 40, {250, 194, 56}, 40), 0.8) << "the medal";
+    // The medal (100 pixels across about (270, 360)): a pale star in the middle of a round gold face.
+    EXPECT_GT(ShareNear(win, 265, 355, 10, 10, {255, 245, 199}, 25), 0.9) << "the medal's star";
+    EXPECT_GT(ShareNear(win, 229, 357, 6, 6, {250, 194, 56}, 30), 0.9) << "the medal's face";
+    EXPECT_LT(ShareNear(win, 222, 312, 6, 6, {250, 194, 56}, 60), 0.1) << "the medal is round";
     EXPECT_GT(ShareNear(win, 90, 440, 360, 40, {41, 46, 61}, 40), 0.08) << "the level's text";
     EXPECT_LT(ShareNear(win, 10, 400, 30, 30, {28, 38, 56}, 10), 0.2) << "the background is dimmed";
 
@@ -198,6 +233,140 @@ TEST_F(LevelSessionScenario, TheFirstLevelPlayedToItsWinAndOnToTheNextLevel) {
     EXPECT_EQ(session.ShapeCount(), 7);
     EXPECT_NEAR(session.timeRemaining, 180, 0.5) << "seven zones: three minutes";
 }
+
+// The first level with the tutorial still to come, as the switches choose its steps: the tap
+// step, the zoom step when "picture_zoom" is on, the hint step (its prompt as "tutorial_usehint"
+// chooses), then the level played on to its win.
+struct TutorialCase {
+    const char* name;
+    bool pictureZoom, useHint;
+};
+
+class TutorialScenario : public LevelSessionScenario, public ::testing::WithParamInterface<TutorialCase> {
+protected:
+    void SetUp() override {
+        LevelSessionScenario::SetUp();
+        world.prefs().SetInt("tutorial", 0);
+        switches["picture_zoom"] = GetParam().pictureZoom;
+        switches["tutorial_usehint"] = GetParam().useHint;
+    }
+    GameObject* Step(const char* name) {
+        GameObject* found = nullptr;
+        for (auto* o : world.engine().FindAllOfType<RectTransform>())
+            if (o->gameObject().Name() == name) found = &o->gameObject();
+        return found;
+    }
+    // The centre of an element on the window (y down).
+    static Vector2 WindowCentre(GameObject& o) {
+        const ScreenRect r = o.GetComponent<RectTransform>()->GetScreenRect();
+        return {(r.xMin + r.xMax) / 2, kHeight - (r.yMin + r.yMax) / 2};
+    }
+    // The band of a tutorial ring (150 canvas units across, 75 pixels) just inside its top.
+    static double RingAt(const RgbaImage& image, Vector2 centre) {
+        const int x = static_cast<int>(std::lround(centre.x)), y = static_cast<int>(std::lround(centre.y));
+        return ShareNear(image, x - 3, y - 36, 6, 4, {255, 214, 64}, 40);
+    }
+    void Click(Vector2 at) {
+        front->Input().MouseMove(at);
+        front->Input().MouseDown(at);
+        Frames(1);
+        front->Input().MouseUp(at);
+        Frames(1);
+    }
+};
+
+TEST_P(TutorialScenario, TheFirstLevelTeachesTheGameThenPlaysOnToItsWin) {
+    const TutorialCase c = GetParam();
+    Open();
+    ASSERT_TRUE(Press("Play"));
+    ASSERT_TRUE(RunUntil([&] { return view.tutorial->InTap(); })) << "no tap step";
+    LevelController& session = *view.session;
+    ASSERT_TRUE(RunUntil([&] { return Playing(); }));
+    EXPECT_TRUE(view.tutorial->InTutorial());
+
+    // ---- the tap step: a ring over zone 0 on each picture; the cover takes every other tap.
+    GameObject* pointer = Step("TutorialTap");
+    ASSERT_NE(pointer, nullptr);
+    const auto tap = Shot("tutorial-tap");
+    const Vector2 z0 = Zone(0);
+    for (int p : {0, 1}) {
+        SCOPED_TRACE(p);
+        const Vector2 ring = WindowCentre(*pointer->Find(p == 0 ? "Picture1" : "Picture2"));
+        EXPECT_NEAR(ring.x, kCentreX + (z0.x - 400) * kUnit, 1.5);
+        EXPECT_NEAR(ring.y, kPictureY[p] + (z0.y - 250) * kUnit, 1.5);
+        EXPECT_GT(RingAt(tap, ring), 0.8);
+    }
+    const float time = session.timeRemaining;
+    Tap(0, 20, 20);
+    EXPECT_EQ(session.missClicks, 0) << "the cover took the tap";
+    Run(5);
+    EXPECT_FLOAT_EQ(session.timeRemaining, time) << "the countdown stands";
+    TapZone(1, 0);
+    EXPECT_FALSE(view.tutorial->InTap());
+    GameObject* effect = view.pictures[1]->gameObject().Find("FoundEffect");
+    ASSERT_NE(effect, nullptr) << "the found effect shows on the tapped picture";
+    EXPECT_NEAR(effect->transform().localPosition.x, z0.x - 400, 0.5);
+    EXPECT_NEAR(effect->transform().localPosition.y, 250 - z0.y, 0.5);
+    EXPECT_EQ(session.FoundDiffCount(), 1);
+    EXPECT_TRUE(session.levelData->shapes[0].hasFinded);
+    EXPECT_TRUE(view.marks->marks[0]->IsClicked());
+    EXPECT_EQ(session.levelProcess.levelProcessInfo[0].zoneInd, -1) << "the tutorial's find writes no record";
+    EXPECT_EQ(Step("TutorialTap"), nullptr);
+
+    // ---- the zoom step: the hint button is held; a tap on the pictures ends it 1.5 s later.
+    if (c.pictureZoom) {
+        ASSERT_NE(Step("TutorialZoom"), nullptr);
+        EXPECT_EQ(Step(c.useHint ? "TutorialHint" : "TutorialHintV2"), nullptr);
+        Frames(1);
+        EXPECT_FALSE(view.hintButton->interactable);
+        Tap(0, 20, 20);
+        EXPECT_EQ(session.missClicks, 0) << "no miss during the zoom step";
+        ASSERT_TRUE(RunUntil([&] { return Step("TutorialZoom") == nullptr; }, 3));
+        EXPECT_FALSE(view.tutorial->InZoom());
+    } else {
+        EXPECT_EQ(Step("TutorialZoom"), nullptr);
+    }
+
+    // ---- the hint step: a ring over the hint button; its press hints the next zone for free.
+    GameObject* prompt = Step(c.useHint ? "TutorialHint" : "TutorialHintV2");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(Step(c.useHint ? "TutorialHintV2" : "TutorialHint"), nullptr);
+    EXPECT_EQ(view.tutorial->InTutorial(), c.useHint);
+    EXPECT_EQ(world.prefs().GetInt("tutorial"), c.useHint ? 0 : 1);
+    const auto hintShot = Shot("tutorial-hint");
+    const Vector2 ring = WindowCentre(*prompt->Find("Hint"));
+    const Vector2 button = WindowCentre(view.hintButton->gameObject());
+    EXPECT_NEAR(ring.x, button.x, 1.5);
+    EXPECT_NEAR(ring.y, button.y, 1.5);
+    EXPECT_GT(RingAt(hintShot, ring), 0.8);
+    const int coins = Currency::Instance()->Count();
+    Click(ring);
+    EXPECT_EQ(Step(c.useHint ? "TutorialHint" : "TutorialHintV2"), nullptr);
+    EXPECT_FALSE(view.tutorial->InTutorial());
+    EXPECT_EQ(world.prefs().GetInt("tutorial"), 1);
+    EXPECT_TRUE(session.levelData->shapes[1].hinted);
+    EXPECT_EQ(session.hintsUsed, 0) << "the tutorial's hint is not counted";
+    EXPECT_EQ(Currency::Instance()->Count(), coins) << "free unless the coin switch is on";
+    EXPECT_EQ(Flights(), 4);
+
+    // ---- the normal level: the countdown runs; the hinted zone, then the rest, win it.
+    Run(2);
+    EXPECT_LT(session.timeRemaining, time);
+    EXPECT_TRUE(view.hintButton->interactable);
+    TapZone(0, 2);
+    EXPECT_EQ(session.FoundDiffCount(), 1) << "locked to the hinted zone";
+    for (int k : {1, 2, 3, 4}) TapZone(k % 2, k);
+    EXPECT_EQ(session.FoundDiffCount(), 5);
+    ASSERT_TRUE(RunUntil([&] { return Shown("WinPopup") != nullptr; }));
+    EXPECT_EQ(world.prefs().GetInt("currentLevel"), 1);
+    EXPECT_EQ(Step("TutorialTap"), nullptr) << "no tutorial left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, TutorialScenario,
+                         ::testing::Values(TutorialCase{"TapThenHint", false, true},
+                                           TutorialCase{"TapZoomHint", true, true},
+                                           TutorialCase{"TapZoomThenFreeHint", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelSessionScenario, OutOfTimeThenExtraTimeThenASkip) {
     world.prefs().SetInt("policy", 1);

@@ -29,6 +29,8 @@ constexpr Color kText{0.96f, 0.96f, 0.98f, 1};
 constexpr Color kSlot{0.1f, 0.13f, 0.2f, 1};
 constexpr Color kFound{0.3f, 0.95f, 0.4f, 1};
 constexpr Color kPenalty{1, 0.35f, 0.3f, 1};
+constexpr Color kPenaltyBack{0.08f, 0.1f, 0.16f, 0.85f};
+constexpr Corvel::Vector2 kPenaltyAt{360, 550}, kPenaltySize{220, 96};
 constexpr float kSlotSize = 56, kSlotStep = 76, kSlotsY = 705;
 
 GameObject& Element(const char* name, GameObject& parent) {
@@ -168,10 +170,6 @@ LevelView LevelView::Build(Engine& engine) {
     time.fontStyle = FontStyle::Bold;
     RectOf(time.gameObject()).StretchToParent();
     RectOf(time.gameObject()).right = 50;
-    auto& penalty = ViewParts::Label("Penalty", play, "-30 s", {380, 620}, {260, 90}, 56, kPenalty);
-    penalty.fontStyle = FontStyle::Bold;
-    penalty.gameObject().AddComponent<TimedShow>().seconds = 1.0;
-    penalty.gameObject().SetActive(false);
     auto& slots5 = Slots("Slots5", play, 5);
     auto& slots = Slots("Slots", play, MAX_SLOTS);
 
@@ -202,6 +200,12 @@ LevelView LevelView::Build(Engine& engine) {
         indicator.gameObject().SetActive(false);
         indicators[static_cast<std::size_t>(i)] = &indicator.gameObject();
     }
+    // The miss penalty on a dark backing over picture 1's upper right corner; made after the view
+    // so that it is drawn over the pictures, not under their frame.
+    auto& penalty = ViewParts::Panel("Penalty", play, kPenaltyAt, kPenaltySize, kPenaltyBack).gameObject();
+    ViewParts::Label("Text", penalty, "-30 s", {0, 0}, kPenaltySize, 56, kPenalty).fontStyle = FontStyle::Bold;
+    penalty.AddComponent<TimedShow>().seconds = 1.0;
+    penalty.SetActive(false);
     auto& done5 = DoneAnimation("DoneAnim5", play, 5);
     auto& done = DoneAnimation("DoneAnim", play, MAX_SLOTS);
 
@@ -232,7 +236,7 @@ LevelView LevelView::Build(Engine& engine) {
     widgets.timeText = &time;
     widgets.slots = {&slots5, &slots};
     widgets.doneAnims = {&done5, &done};
-    widgets.penalty = &penalty.gameObject();
+    widgets.penalty = &penalty;
     widgets.hintButton = &hintButton;
     widgets.hintPrice = &price;
     widgets.tipArrow = &arrow;
@@ -246,6 +250,7 @@ LevelView LevelView::Build(Engine& engine) {
     view.session = session.controller;
     view.loader = session.loader;
     view.marks = session.marks;
+    view.tutorial = session.tutorial;
     Ref<LevelLoader> loader = session.loader;
     Ref<GameObject> startScreen = &start;
     view.playButton->onClick.AddListener([loader, startScreen] {
@@ -284,6 +289,7 @@ LevelView LevelView::Build(Engine& engine) {
     checker.missTemplate = UiArt::Burst("MissEffect", {1, 0.3f, 0.25f, 1}, 12, 140);
     checkerObject.SetActive(true);
     view.checker = &checker;
+    view.tutorial->differenceChecker = &checker;
     for (auto* picture : view.pictures) {
         Ref<DifferenceChecker> target = &checker;
         picture->GetComponent<TapGesture>()->onTap.AddListener([target](const TapInfo& tap) {

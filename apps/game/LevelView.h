@@ -3,7 +3,8 @@
 // button, and the level's two pictures, one above the other, each filmed by its own camera into a
 // render texture that a raw image shows; pan, pinch zoom and the bounds of the picture view; taps
 // checked by the hit test; and the level session (LevelViewSession) that runs the countdown,
-// finds and misses, hints, the time-out, the win popup and the next level. On top: the level's
+// finds and misses, hints, the time-out, the win popup and the next level, with the zones'
+// outlines (filmed with the pictures) and the first-level tutorial. On top: the level's
 // number, the time left and one counter slot per zone; below: the hint button.
 //
 // The world: picture 1 at (0, 0) and picture 2 at (PICTURE_GAP, 0), each 80 x 50 world units, the
@@ -38,7 +39,8 @@ struct LevelView {
     DifferenceChecker* checker = nullptr;
     LevelController* session = nullptr;
     LevelLoader* loader = nullptr;
-    LevelViewMarks* marks = nullptr;
+    MarksController* marks = nullptr;
+    TutorialLogic* tutorial = nullptr;
     Corvel::Button* playButton = nullptr;
     Corvel::Button* hintButton = nullptr;
     Corvel::Text* title = nullptr;

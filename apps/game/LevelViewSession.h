@@ -2,12 +2,12 @@
 // LevelViewSession: the level session of the play screen: the level sequencer (with the shutter
 // and disconnect popups), the level controller wired to the screen's widgets and the session's
 // popups, and the neighbours the hit test and the controller find in the scene: the marks (the
-// window's stand-in rings until the marks component joins) and, in AddNeighbours, the place where
-// the first-level tutorial joins.
+// zones' outlines in the filmed world, and the hint's flight) and the first-level tutorial.
 
-#include "apps/game/LevelViewMarks.h"
 #include "game/level/LevelController.h"
 #include "game/level/LevelLoader.h"
+#include "game/level/MarksController.h"
+#include "game/level/TutorialLogic.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/RawImage.h"
@@ -34,11 +34,15 @@ struct LevelViewSession {
 
     LevelLoader* loader = nullptr;
     LevelController* controller = nullptr;
-    LevelViewMarks* marks = nullptr;
+    MarksController* marks = nullptr;
+    // Its hit test is linked by the view, which makes the hit test after the session.
+    TutorialLogic* tutorial = nullptr;
 
     static LevelViewSession Build(Corvel::Engine& engine, const Widgets& widgets);
 
 private:
-    // The marks and the tutorial, made before the controller so that it finds them at creation.
+    // The marks and the tutorial, made (inactive) before the controller so that it finds them at
+    // creation; they find it when they are activated after it.
     void AddNeighbours(Corvel::Engine& engine, const Widgets& widgets);
+    void ActivateNeighbours();
 };

@@ -5,6 +5,7 @@
 #include "apps/game/testing/SampleLevel.h"
 #include "game/level/LevelTuning.h"
 #include "platform/engine/World.h"
+#include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ protected:
     void SetUp() override {
         EngineLog::SetEcho(false);
         LevelTuning::SetSource([](std::string_view key, bool d) { return key == "picture_zoom" ? true : d; });
+        world.prefs().SetInt("tutorial", 1);  // past the first level's tutorial
         std::string error;
         front = OpenHeadless(world.engine(), kWidth, kHeight, error);
         ASSERT_NE(front, nullptr) << error;
@@ -135,6 +137,16 @@ TEST_F(LevelViewTest, TapsAreCheckedByTheLevelRecords) {
     const auto image = Shot("found");
     // The time on top says what is left (1:30 after the miss), in white.
     EXPECT_GT(ShareNear(image, 300, 20, 230, 70, {245, 245, 250}, 60), 0.02);
+    // The miss's penalty shows whole, over the pictures: red text in both halves of its backing.
+    GameObject* penalty = view.session->timePenaltyAnimObject.Get();
+    ASSERT_TRUE(penalty && penalty->ActiveInHierarchy());
+    const ScreenRect r = penalty->GetComponent<RectTransform>()->GetScreenRect();
+    const int left = static_cast<int>(r.xMin), top = kHeight - static_cast<int>(r.yMax);
+    const int width = static_cast<int>(r.xMax - r.xMin), half = static_cast<int>(r.yMax - r.yMin) / 2;
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + width, kWidth);
+    EXPECT_GT(ShareNear(image, left, top, width, half, {255, 89, 77}, 60), 0.03) << "its upper half";
+    EXPECT_GT(ShareNear(image, left, top + half, width, half, {255, 89, 77}, 60), 0.03) << "its lower half";
 }
 
 }  // namespace

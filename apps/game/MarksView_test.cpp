@@ -23,6 +23,7 @@ Vector2 ZoneCentre(int k) {
 class MarksViewTest : public LevelViewScreen {
 protected:
     void SetUp() override {
+        world.prefs().SetInt("tutorial", 1);  // the window's own tutorial stays away
         Open("MarksView");
         auto& e = world.engine();
         // The marks' holders over each picture in the world (picture units, ten to a world unit),
@@ -49,7 +50,6 @@ protected:
         marks->buttonPos = &button;
         marks->markTemplate = UiArt::MarkOutline(kOutline, 6, kSparkle);
         marks->particle = UiArt::HintParticle(kFlight);
-        marks->levelLoader.Set(view.session);
         marksObject.SetActive(true);
         marks->OnLevelLoaded();
         Frames(2);

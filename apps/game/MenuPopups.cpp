@@ -28,10 +28,10 @@ LocalizableText& Localized(Text& label, const char* key) {
 
 // A switch: a grey track whose green fill and knob (the check graphic) show while it is on.
 Toggle& Switch(const char* name, GameObject& parent, Vector2 position) {
-    auto& track = ViewParts::Panel(name, parent, position, {180, 90}, kGrey, 44);
+    auto& track = ViewParts::Panel(name, parent, position, {180, 90}, kGrey, 30);
     track.raycastTarget = true;
-    auto& on = ViewParts::Panel("On", track.gameObject(), {0, 0}, {180, 90}, kGreen, 44);
-    ViewParts::Panel("Knob", on.gameObject(), {45, 0}, {74, 74}, kLight, 36);
+    auto& on = ViewParts::Panel("On", track.gameObject(), {0, 0}, {180, 90}, kGreen, 30);
+    ViewParts::Panel("Knob", on.gameObject(), {45, 0}, {74, 74}, kLight, 30);
     auto& toggle = track.gameObject().AddComponent<Toggle>();
     toggle.targetGraphic = &track;
     toggle.graphic = &on;
@@ -51,13 +51,13 @@ PopupTemplate Settings(bool (*inLevel)()) {
         p.hideEndEvent = SETTINGS_HIDDEN_EVENT;
         p.destroyOnHide = true;
         auto& panel = Panel(p, 1060);
-        auto& title = ViewParts::Label("Title", panel, "", {0, 420}, {kWidth - 60, 140}, 64, kDark);
+        auto& title = ViewParts::Label("Title", panel, "", {0, 430}, {kWidth - 60, 140}, 64, kDark);
         title.fontStyle = FontStyle::Bold;
         Localized(title, "OPTIONS_WINDOW_TITLE");
         // Sound switches the game does not have: inactive, only holding their places.
         for (const char* name : {"Sound", "Music"}) Switch(name, panel, {0, 0}).gameObject().SetActive(false);
-        ViewParts::Label("VibrationLabel", panel, "Vibration", {-120, 270}, {420, 100}, 52, kDark);
-        Switch("Vibration", panel, {230, 270});
+        ViewParts::Label("VibrationLabel", panel, "Vibration", {-120, 300}, {420, 100}, 52, kDark);
+        Switch("Vibration", panel, {230, 300});
 
         // Hierarchy order 0 terms, 1 shop, 2 play, 3 leave / close; drawn play, shop, leave, terms.
         auto& terms = ViewParts::Label("Terms", panel, "Terms of use", {0, -440}, {500, 80}, 40, kBlue);

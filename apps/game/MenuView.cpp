@@ -64,6 +64,7 @@ MenuView MenuView::Build(Engine& engine, const LevelView& level) {
     levelText.textfield = caption;
     levelText.value = LevelLoader::START_BUTTON_TEXT_KEY;
     level.loader->startLevelBtText = &levelText;
+    level.loader->SetlevelText();
     level.playButton->SetInteractable(false);
 
     auto& lines = ViewParts::Element("IconLines", start, {0.5f, 0.5f}, {0, -330}, {900, 260});
@@ -108,6 +109,7 @@ MenuView MenuView::Build(Engine& engine, const LevelView& level) {
     menu.selectedLevelText = &input;
     menu._upLine = &up.gameObject();
     menu._downLine = &down.gameObject();
+    menu.termsUrl = level.session ? level.session->termsUrl : LevelController::DEFAULT_TERMS_URL;  // one terms page
     view.menu = &menu;
     auto& fixer = menuObject.AddComponent<StartButtonFixer>();
     fixer.startButton = level.playButton;

@@ -1,5 +1,6 @@
 #include "apps/game/SessionPopups.h"
 
+#include "apps/game/UiArt.h"
 #include "apps/game/UiWidgets.h"
 #include "apps/game/ViewParts.h"
 #include "game/level/WinPopup.h"
@@ -35,7 +36,9 @@ PopupTemplate Win() {
         rect.StretchToParent();
         win.container = &rect;
         auto& panel = ViewParts::Panel("Panel", content, {0, 60}, {900, 1100}, kPanel).gameObject();
-        ViewParts::Panel("Medal", panel, {0, 370}, {200, 200}, kGold);
+        auto& medal = ViewParts::Panel("Medal", panel, {0, 370}, {200, 200}, {1, 1, 1, 1});
+        medal.sprite = UiArt::Medal(200);
+        medal.type = ImageType::Simple;
         win.levelText = &ViewParts::Label("LevelText", panel, "", {0, 180}, {840, 120}, 64, kDark);
         win.levelText->fontStyle = FontStyle::Bold;
         auto& next = CaptionButton("Next", panel, "Next level", {0, -100}, {640, 140}, kGreen);

@@ -18,6 +18,8 @@ class TutorialViewTest : public LevelViewScreen {
 protected:
     void SetUp() override {
         LevelTuning::SetSource([](std::string_view, bool d) { return d; });
+        // The window's own tutorial stays away at the level's start: this scene drives its own.
+        world.prefs().SetInt(TutorialLogic::TUTORIAL_KEY, 1);
         Open("TutorialView");
         auto& e = world.engine();
         GameObject& pictureView = PictureView();
@@ -40,9 +42,9 @@ protected:
         tutorial->parentCanvas = &pictureView;
         tutorial->hintBt = hintBt;
         tutorial->shapePoints = {{0, 0}, {-200, 100}};
-        tutorial->onHintClick = [this](bool t) { hintClicks += t ? 1 : 100; };
         tutorialObject.SetActive(true);
         Frames(2);
+        world.prefs().SetInt(TutorialLogic::TUTORIAL_KEY, 0);
     }
     void TearDown() override { LevelTuning::SetSource(nullptr); }
 
@@ -59,7 +61,6 @@ protected:
 
     TutorialLogic* tutorial = nullptr;
     Button* hintBt = nullptr;
-    int hintClicks = 0;
 };
 
 TEST_F(TutorialViewTest, TheTapPointerRingsTheDifferenceOnBothPicturesAndItsRingFindsIt) {
@@ -99,7 +100,9 @@ TEST_F(TutorialViewTest, TheTapPointerRingsTheDifferenceOnBothPicturesAndItsRing
     // The caption panel at the view's centre.
     EXPECT_GT(ShareNear(hint, 150, 470, 240, 10, kCaption, 25), 0.8);
     Click(hintRing);
-    EXPECT_EQ(hintClicks, 1);
+    // The level's tutorial hint: the next zone, not counted.
+    EXPECT_TRUE(view.session->levelData->shapes[1].hinted);
+    EXPECT_EQ(view.session->hintsUsed, 0);
     EXPECT_FALSE(tutorial->InTutorial());
     EXPECT_EQ(world.prefs().GetInt(TutorialLogic::TUTORIAL_KEY, 0), 1);
     Frames(2);

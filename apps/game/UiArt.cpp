@@ -144,6 +144,41 @@ Corvel::SpritePtr Coin(int size) {
     });
 }
 
+Corvel::SpritePtr Medal(int size) {
+    const float half = static_cast<float>(size) / 2;
+    constexpr float kPi = 3.14159265f;
+    // Inside a five-pointed star, point up, of outer radius `outer` about the centre (y down).
+    auto inStar = [half](float x, float y, float outer) {
+        const float inner = outer * 0.382f;
+        const float dx = x - half, dy = half - y;
+        const float r = std::hypot(dx, dy);
+        if (r > outer) return false;
+        // The angle from the upper point, folded into one of the ten half-points.
+        float a = std::atan2(dx, dy);
+        const float sector = kPi / 5;
+        a = std::fmod(std::abs(a), 2 * sector);
+        if (a > sector) a = 2 * sector - a;
+        // The edge from the point (outer, angle 0) to the notch (inner, angle `sector`).
+        const float px = 0, py = outer, qx = inner * std::sin(sector), qy = inner * std::cos(sector);
+        const float ux = r * std::sin(a), uy = r * std::cos(a);
+        return (qx - px) * (uy - py) - (qy - py) * (ux - px) <= 0;
+    };
+    return Painted("medal", size, [half, inStar](float x, float y) {
+        const float r = std::hypot(x - half, y - half);
+        const float coverage = std::clamp(half - r + 0.5f, 0.0f, 1.0f);
+        if (r > half * 0.88f) return Corvel::Color{0.8f, 0.52f, 0.08f, coverage};  // rim
+        // The star, its edge smoothed by 4 x 4 samples per pixel.
+        int covered = 0;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                covered += inStar(x - 0.5f + (static_cast<float>(i) + 0.5f) / 4, y - 0.5f + (static_cast<float>(j) + 0.5f) / 4,
+                                  half * 0.55f);
+        const float t = static_cast<float>(covered) / 16;
+        const Corvel::Color face{0.98f, 0.76f, 0.22f, 1}, star{1, 0.96f, 0.78f, 1};
+        return Corvel::Color{face.r + (star.r - face.r) * t, face.g + (star.g - face.g) * t, face.b + (star.b - face.b) * t, 1};
+    });
+}
+
 Corvel::SpritePtr PlayGlyph(int size) {
     const float s = static_cast<float>(size);
     return Painted("play", size, [s](float x, float y) {

@@ -1,7 +1,7 @@
 #pragma once
 // The level view's art, drawn in code: rounded panels for sliced images (their corners as the
-// sprite border), the bursts of the find and miss effects, the outlines of found differences and
-// the hint's flying particle.
+// sprite border), the bursts of the find and miss effects, the outlines of found differences, the
+// hint's flying particle, the tutorial's steps and the win popup's medal.
 
 #include "platform/engine/ObjectTemplate.h"
 #include "platform/ui/Sprite.h"
@@ -23,6 +23,10 @@ Corvel::SpritePtr ClockIcon(int size);
 
 // A coin of `size` pixels: a gold disc with a darker rim and an inner ring, its edge anti-aliased.
 Corvel::SpritePtr Coin(int size);
+
+// The win popup's medal, `size` pixels square, in its own colours (shown with a white image colour):
+// a gold disc with a darker rim and a pale five-pointed star in the middle.
+Corvel::SpritePtr Medal(int size);
 
 // A white "play" triangle pointing right inside a `size` pixel square, on transparent ground;
 // tinted by the image colour.

@@ -210,7 +210,9 @@ void MenuLogic::OnExitBtClick() {
 
 void MenuLogic::OnGameEvent(const std::string& eventName) {
     if (eventName == "OnExitHided" || eventName == "OnSettingsHided") {
-        if (!exit) Call(Services().ResumeLevel);
+        // The pause menu hands over to the exit question: the level stays paused until it is answered.
+        const bool asking = eventName == "OnSettingsHided" && exitPopUp && exitPopUp->IsVisible();
+        if (!exit && !asking) Call(Services().ResumeLevel);
     } else if (eventName == "OnLevelLoaded") {
         exit = false;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// ILevelController: what the hit test and the picture view use of the level session (the level
-// controller implements it; its component is found in the scene through this interface).
+// ILevelController: what the hit test, the picture view, the marks and the tutorial use of the
+// level session (the level controller implements it; its component is found in the scene through
+// this interface).
 // Main thread only; the events are raised on it.
 
 #include "platform/runtime/Event.h"
@@ -22,6 +23,11 @@ public:
     // The running level's counter slots (`container`): child k is the slot of the (k+1)-th find,
     // and each slot's child 1 carries the particle force field. nullptr when none is chosen.
     virtual Corvel::GameObject* Container() const = 0;
+    // Zone `shapeIndex` is found: its hint, if any, is closed (each of its marks calls this).
+    virtual void HintUsed(int shapeIndex) = 0;
+    // Places a hint on the first zone neither found nor hinted; `tutorial` for the tutorial's own
+    // hint (not counted in the level's hint statistics).
+    virtual void OnHintClick(bool tutorial) = 0;
 
     // Removes every subscription of `owner` to the events below.
     void Unsubscribe(const void* owner) {

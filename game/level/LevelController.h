@@ -176,8 +176,8 @@ public:
     // ---- hints, time-out, skip, reload, exit
     void OnHintBtClick();
     void OnAdCurrencySuccess();
-    void OnHintClick(bool tutorial);
-    void HintUsed(int shapeIndex);
+    void OnHintClick(bool tutorial) override;
+    void HintUsed(int shapeIndex) override;
     void HideTipArrow();
     void ShowTipArrow();
     void OnTimeIsOver();

@@ -91,6 +91,63 @@ TEST_F(LevelSessionTest, ACountdownHeldByTheTutorialDoesNotMove) {
     EXPECT_FLOAT_EQ(controller->timeFromStart, 0);
 }
 
+// The tutorial starts on the first level only, until it is done; its switch off marks it done at
+// once; its coin switch tops an empty wallet up to the hint's price.
+TEST_F(LevelSessionTest, TheFirstLevelStartsTheTutorialUntilItIsDone) {
+    struct Case {
+        const char* name;
+        int visualLevel, tutorialPref;
+        bool state, coin;
+        bool started;
+        int prefAfter, coinsAfter;
+    } cases[] = {
+        {"first level", 0, 0, true, false, true, 0, 0},
+        {"switched off", 0, 0, false, false, false, 1, 0},
+        {"already done", 0, 1, true, false, false, 1, 0},
+        {"second level", 1, 0, true, false, false, 0, 0},
+        {"with a coin for its hint", 0, 0, true, true, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_.prefs().SetInt(LevelController::TUTORIAL_KEY, c.tutorialPref);
+        switches["tutorial_state"] = c.state;
+        switches["ab_tutorial_v2"] = c.coin;
+        Wallet().Set(0);
+        tutorial->tapSteps.clear();
+        Start(Squares(5), c.visualLevel);
+        EXPECT_EQ(tutorial->tapSteps.size(), c.started ? 1u : 0u);
+        if (c.started) {
+            EXPECT_EQ(tutorial->tapSteps[0].first, 0);
+        }
+        EXPECT_EQ(world_.prefs().GetInt(LevelController::TUTORIAL_KEY, 0), c.prefAfter);
+        EXPECT_EQ(Wallet().Count(), c.coinsAfter);
+    }
+}
+
+// The tap step's place: zone 0's box centre on picture 1, in the play screen's units, through the
+// picture's offset and the view's scale between them.
+TEST_F(LevelSessionTest, TheTapStepIsPlacedOverTheFirstZoneInThePlayScreensUnits) {
+    GameObject& screen = *controller->levelView;
+    screen.AddComponent<RectTransform>();
+    screen.transform().localPosition = {100, 50, 0};
+    screen.transform().localScale = {0.5f, 0.5f, 1};
+    auto& view = GameObject::Create("PictureView", &screen);
+    view.AddComponent<RectTransform>();
+    view.transform().localPosition = {0, -30, 0};
+    view.transform().localScale = {1.2f, 1.2f, 1};
+    auto& picture = GameObject::Create("Picture1", &view);
+    controller->pic1 = &picture.AddComponent<RectTransform>();
+    picture.transform().localPosition = {0, 275, 0};
+    world_.prefs().SetInt(LevelController::TUTORIAL_KEY, 0);
+
+    Start(Squares(5), 0);  // zone 0's box: (40, 80), 40 x 40, in the file (y down)
+    ASSERT_EQ(tutorial->tapSteps.size(), 1u);
+    // In the picture: (60 - 400, 250 - 100); in the view: + (0, 275); in the screen: x 1.2, - 30.
+    const Vector2 pos = tutorial->tapSteps[0].second;
+    EXPECT_NEAR(pos.x, -340 * 1.2f, 0.01);
+    EXPECT_NEAR(pos.y, (150 + 275) * 1.2f - 30, 0.01);
+}
+
 TEST_F(LevelSessionTest, AMissCostsThirtySecondsAndBelowZeroOpensOneTimeOut) {
     Start(Squares(5));
     Send("OnMissClick");

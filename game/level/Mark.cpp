@@ -11,6 +11,7 @@ using Corvel::Vector2;
 using Corvel::Vector3;
 
 void Mark::Start() {
+    if (!levelController) levelController.Find();
     TakeParts();
     if (auto* line = lineRenderer_.Get()) {
         if (auto* c = child.Get()) {
@@ -61,7 +62,7 @@ void Mark::Init() {
     if (auto* sparkle = hintEffect_.Get()) sparkle->Stop();
     isHintActivated_ = false;
     SetLocalZ(SHOWN_Z);
-    if (hintUsed) hintUsed(index);
+    if (auto* lc = levelController.Get()) lc->HintUsed(index);
 }
 
 void Mark::ShowHint() {

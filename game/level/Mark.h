@@ -8,6 +8,8 @@
 // child carrying a ParticleSystem. The points are set right after the object is made; the mark
 // takes its parts and its start point (the leftmost point) at its first frame. Main thread only.
 
+#include "game/level/ILevelController.h"
+#include "game/level/SceneLink.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"
@@ -16,7 +18,6 @@
 #include "platform/ui/ParticleSystem.h"
 #include "platform/ui/Vector2.h"
 
-#include <functional>
 #include <vector>
 
 class Mark : public Corvel::Component {
@@ -30,8 +31,9 @@ public:
     // Width of a found outline, in the outline's own units: the template sets it for its scale
     // (1 stays a hairline at picture units).
     float shownWidth = 1;
-    // Closes the zone's hint at the level controller (its HintUsed); set by MarksController.
-    std::function<void(int shapeIndex)> hintUsed;
+    // Hears that the zone is found (its HintUsed): set by MarksController when it makes the
+    // outline, else found at the first frame.
+    SceneLink<ILevelController> levelController;
     Corvel::Ref<Corvel::GameObject> child;            // the first child: the sparkle's place
     std::vector<Corvel::Vector2> initialPositions;   // the outline's points at its first frame
 

@@ -102,7 +102,7 @@ void MarksController::InitMark(const std::vector<PointModel>& path, GameObject* 
     auto* mark = object->GetComponent<Mark>();
     if (!mark) mark = &object->AddComponent<Mark>();
     mark->index = index;
-    mark->hintUsed = hintUsed;
+    mark->levelController = levelController;
     line->startWidth = line->endWidth = 0;
     std::vector<Vector2> points;
     points.reserve(path.size());

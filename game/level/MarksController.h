@@ -22,7 +22,6 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Transform.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,8 +47,6 @@ public:
     Corvel::ObjectTemplate particle;         // the flying hint particle
     Corvel::Ref<Corvel::GameObject> rootView;    // both flight particles move under it
     Corvel::Ref<Corvel::GameObject> buttonPos;   // at the hint button, where a flight starts
-    // Closes a found zone's hint at the level controller (its HintUsed); handed to every mark.
-    std::function<void(int shapeIndex)> hintUsed;
 
     // ---- state
     std::shared_ptr<Level> levelData;

@@ -35,7 +35,13 @@ struct MarksScene {
     FakeLevelLoader* loader;
     GameObject *pic1, *pic2, *raw1, *raw2, *rootView, *button;
     MarksController* marks;
-    std::vector<int> hintsClosed;
+    // The zones whose hint the marks closed at the controller, in order.
+    std::vector<int> HintsClosed() const {
+        std::vector<int> out;
+        for (const auto& t : trace)
+            if (t.rfind("HintUsed ", 0) == 0) out.push_back(std::stoi(t.substr(9)));
+        return out;
+    }
 
     explicit MarksScene(std::vector<Shape> shapes) {
         scene.SetActive(false);
@@ -69,7 +75,6 @@ struct MarksScene {
         marks->raw2 = raw2;
         marks->rootView = rootView;
         marks->buttonPos = button;
-        marks->hintUsed = [this](int i) { hintsClosed.push_back(i); };
         scene.SetActive(true);
     }
     void SetLevel(std::vector<Shape> shapes) {
@@ -189,11 +194,11 @@ TEST(MarksControllerTest, AFoundZoneShowsBothOutlinesAndClosesItsHintForEach) {
         EXPECT_TRUE(s.Entry(entry).IsHintClicked());
         EXPECT_EQ(s.Entry(entry).transform().localPosition.z, Mark::SHOWN_Z);
     }
-    EXPECT_EQ(s.hintsClosed, (std::vector<int>{1, 1}));
+    EXPECT_EQ(s.HintsClosed(), (std::vector<int>{1, 1}));
     EXPECT_EQ(s.Line(0).startWidth, 0);
     EXPECT_FALSE(s.Entry(1).IsClicked());
     s.marks->ShowMark(7);  // no such zone
-    EXPECT_EQ(s.hintsClosed.size(), 2u);
+    EXPECT_EQ(s.HintsClosed().size(), 2u);
 }
 
 TEST(MarksControllerTest, EveryEndOfTheLevelRemovesTheMarksAndTheNextLoadBuildsAFreshSet) {

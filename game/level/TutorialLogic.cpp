@@ -118,7 +118,7 @@ void TutorialLogic::SpawnHintStep() {
     buttons[0]->onClick.AddListener([this, life = Ref<TutorialLogic>(this), prompt = Ref<GameObject>(prompt), useHint] {
         if (!life || !prompt) return;
         if (useHint) StoreTutorialDone();
-        if (onHintClick) onHintClick(true);
+        if (auto* lc = levelController.Get()) lc->OnHintClick(true);
         GameObject::Destroy(prompt.Get());
         if (useHint) inTutorial_ = false;
     });

@@ -13,6 +13,7 @@
 #include "game/level/DifferenceChecker.h"
 #include "game/level/ILevelController.h"
 #include "game/level/ITutorialLogic.h"
+#include "game/level/ITutorialStart.h"
 #include "game/level/SceneLink.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectTemplate.h"
@@ -21,10 +22,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Vector2.h"
 
-#include <functional>
 #include <vector>
 
-class TutorialLogic : public Corvel::Component, public ITutorialLogic {
+class TutorialLogic : public Corvel::Component, public ITutorialLogic, public ITutorialStart {
 public:
     static constexpr const char* TUTORIAL_KEY = "tutorial";
     static constexpr double ZOOM_STEP_END_SECONDS = 1.5;  // real time after the first tap or pinch
@@ -37,8 +37,6 @@ public:
     Corvel::Ref<Corvel::Button> hintBt;
     // Entry 1: where, in the tapped picture's rectangle, the tap step's found effect shows.
     std::vector<Corvel::Vector2> shapePoints;
-    // Places the tutorial's hint at the level controller (its OnHintClick with tutorial true).
-    std::function<void(bool tutorial)> onHintClick;
 
     // ---- state
     Corvel::Ref<Corvel::GameObject> zoom;  // the zoom prompt while it shows
@@ -50,7 +48,7 @@ public:
 
     // Starts the tutorial with the tap step for zone `ind`, the pointer at `pos` (anchored, in
     // the parent canvas).
-    void SpawnTapStep(int ind, Corvel::Vector2 pos);
+    void SpawnTapStep(int ind, Corvel::Vector2 pos) override;
     void SpawnZoomStep();
     void SpawnHintStep();
     // The player tapped or pinched: ends the zoom step 1.5 s later, once.

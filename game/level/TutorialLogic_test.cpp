@@ -81,7 +81,6 @@ protected:
         tutorial_->parentCanvas = canvas_;
         tutorial_->hintBt = hintBt_;
         tutorial_->shapePoints = {{0, 0}, {12, 34}};
-        tutorial_->onHintClick = [this](bool t) { trace_.push_back(std::string("OnHintClick ") + (t ? "true" : "false")); };
         GameEvents::Of(e).Bind("OnMissClick", *scene_, [this] { trace_.push_back("OnMissClick"); });
         scene_->SetActive(true);
         checker_->OnLevelLoaded();
