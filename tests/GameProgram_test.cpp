@@ -135,6 +135,11 @@ class GameProgramTest : public ::testing::Test {
 protected:
     GameProgramTest() {
         std::filesystem::create_directory_symlink(CORVEL_LOCAL_SERVER_CONTENT, serverData_.Path() / "content");
+        // The player has seen the first level's tutorial (its steps have tests of their own), so
+        // the scripts play level 1 as any other.
+        std::filesystem::create_directories(gameData_.Path() / "data");
+        std::ofstream(gameData_.Path() / "data" / "preferences.json")
+            << R"({"format": "corvel-preferences", "version": 1, "values": {"tutorial": {"int": 1}}})";
     }
 
     void StartServer(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/TouchInput.h"
 #include "platform/ui/UiRaycaster.h"
 
@@ -47,6 +48,30 @@ std::optional<Vector2> InsidePoint(const std::vector<PointModel>& polygon) {
     const Vector2 point{(crossings[0] + crossings[1]) / 2, y};
     if (!DifferenceChecker::IsPointInsidePolygon(point, polygon)) return std::nullopt;
     return point;
+}
+
+// The nearest object at or above `o` with a button or a toggle: what a finger's press works.
+Corvel::GameObject* ControlAt(Corvel::GameObject* o) {
+    for (; o; o = o->Parent())
+        if (o->GetComponent<Corvel::Button>() || o->GetComponent<Corvel::Toggle>()) return o;
+    return nullptr;
+}
+
+bool Within(const Corvel::GameObject* node, const Corvel::GameObject* ancestor) {
+    for (; node; node = node->Parent())
+        if (node == ancestor) return true;
+    return false;
+}
+
+bool InPopup(const Corvel::GameObject* node) {
+    for (; node; node = node->Parent())
+        if (node->GetComponent<Corvel::Popup>()) return true;
+    return false;
+}
+
+Corvel::GameObject* FrontHit(Engine& engine, Vector2 point) {
+    const auto hits = Corvel::UiRaycaster::RaycastAll(engine, point);
+    return hits.empty() ? nullptr : hits.front().object;
 }
 
 template <class T>
@@ -148,6 +173,20 @@ std::optional<Vector2> HeadlessRunner::ZoneScreenPoint(int zone, std::string& wh
     return Vector2{origin.x + local.x * scale.x, origin.y + local.y * scale.y};
 }
 
+void HeadlessRunner::TapAt(Vector2 point) {
+    // As the window's mouse does it: the finger goes down and up at once (a tap for the tap
+    // gestures), and a button or toggle under it is pressed.
+    auto& touches = Corvel::TouchInput::Of(engine_);
+    Corvel::GameObject* control = ControlAt(FrontHit(engine_, point));
+    touches.BeginTouch(0, point);
+    auto* button = control ? control->GetComponent<Corvel::Button>() : nullptr;
+    if (button) button->PointerDown();
+    touches.EndTouch(0);
+    if (!control || !Within(FrontHit(engine_, point), control)) return;
+    if (button) button->Click();
+    if (auto* toggle = control->GetComponent<Corvel::Toggle>()) toggle->Press();
+}
+
 std::string HeadlessRunner::OnScreen() const {
     std::string popups;
     for (auto* popup : engine_.FindAllOfType<Corvel::Popup>())
@@ -220,18 +259,22 @@ bool HeadlessRunner::RunStep(const ScriptStep& step) {
                 why = "no level in play";
                 return false;
             }
-            if (checker->isLocked) {
+            const auto& shapes = checker->levelData->shapes;
+            const bool hinted = step.count < static_cast<int>(shapes.size()) && shapes[static_cast<std::size_t>(step.count)].hinted;
+            if (checker->isLocked && !hinted) {
                 why = "the level's hit test is held (a hint or the level's end)";
                 return false;
             }
             point = ZoneScreenPoint(step.count, why);
             if (!point) return true;
-            const auto hits = Corvel::UiRaycaster::RaycastAll(engine_, *point);
+            // The picture itself, or a control of the level's own over it (the tutorial's
+            // pointer at the zone), not a popup's.
+            auto* hit = FrontHit(engine_, *point);
             const auto* picture = checker->tutorialTarget[0].Get();
-            for (auto* o = hits.empty() ? nullptr : hits.front().object; o; o = o->Parent())
-                if (picture && o == &picture->gameObject()) return true;
-            why = "picture 1 is covered at the zone (the front hit: " +
-                  (hits.empty() ? std::string("none") : hits.front().object->Name()) + ")";
+            if (picture && Within(hit, &picture->gameObject())) return true;
+            if (auto* control = ControlAt(hit); control && control->GetComponent<Corvel::Button>() && !InPopup(control))
+                return true;
+            why = "picture 1 is covered at the zone (the front hit: " + (hit ? hit->Name() : std::string("none")) + ")";
             return false;
         });
         if (!playing) return fail(why + ": " + waited);
@@ -239,13 +282,13 @@ bool HeadlessRunner::RunStep(const ScriptStep& step) {
         const auto levelData = checker->levelData;  // held: the tap may end the level
         const auto& shape = levelData->shapes[static_cast<std::size_t>(step.count)];
         const bool foundBefore = shape.hasFinded;
-        Corvel::TouchInput::Of(engine_).Tap(*point);
+        TapAt(*point);
         if (!foundBefore && !shape.hasFinded) return fail("the tap at the zone's centre found nothing");
         Frame();
         return true;
     }
     case Kind::Tap:
-        Corvel::TouchInput::Of(engine_).Tap({static_cast<float>(step.x), static_cast<float>(step.y)});
+        TapAt({static_cast<float>(step.x), static_cast<float>(step.y)});
         Frame();
         return true;
     case Kind::Frames:

@@ -58,6 +58,7 @@ private:
     bool WaitUntil(const std::function<bool()>& condition);
     void Frame();
     bool LogSeen(const std::string& text);
+    void TapAt(Corvel::Vector2 point);
     // What a failure message tells of the screen.
     std::string OnScreen() const;
 

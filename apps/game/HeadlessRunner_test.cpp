@@ -10,6 +10,7 @@
 #include "apps/game/LevelView.h"
 #include "apps/game/testing/SampleLevel.h"
 #include "game/level/LevelTuning.h"
+#include "game/level/TutorialLogic.h"
 #include "platform/engine/World.h"
 #include "platform/ui/TouchInput.h"
 #include "platform/ui/UiLayout.h"
@@ -27,6 +28,7 @@ class HeadlessRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EngineLog::SetEcho(false);
+        if (!withTutorial_) world.prefs().SetInt(TutorialLogic::TUTORIAL_KEY, 1);
         // The window's level view zooms.
         LevelTuning::SetSource([](std::string_view key, bool d) { return key == "picture_zoom" ? true : d; });
         UiScreen::Of(world.engine()).SetSize({kWidth, kHeight});
@@ -57,6 +59,13 @@ protected:
 
     World world;
     LevelView view;
+    bool withTutorial_ = false;
+};
+
+// The level view on the first start: the tutorial's tap step covers the pictures but zone 0.
+class HeadlessRunnerTutorialTest : public HeadlessRunnerTest {
+protected:
+    HeadlessRunnerTutorialTest() { withTutorial_ = true; }
 };
 
 TEST_F(HeadlessRunnerTest, AZoneTapLandsOnTheZoneCentreOfPictureOne) {
@@ -67,7 +76,8 @@ TEST_F(HeadlessRunnerTest, AZoneTapLandsOnTheZoneCentreOfPictureOne) {
     EXPECT_NEAR(point->x, 270 - 200 * 0.6, 1.0);
     EXPECT_NEAR(point->y, (kHeight - 330) + 100 * 0.6, 1.0);
 
-    EXPECT_EQ(Play("tap-diff 0\ntap-diff 2\n"), 0);
+    std::string error;
+    EXPECT_EQ(Play("tap-diff 0\ntap-diff 2\n", &error), 0) << error;
     EXPECT_EQ(view.session->FoundDiffCount(), 2);
     EXPECT_TRUE(view.checker->levelData->shapes[0].hasFinded);
     EXPECT_TRUE(view.checker->levelData->shapes[2].hasFinded);
@@ -91,6 +101,14 @@ TEST_F(HeadlessRunnerTest, AZoneTapFollowsThePicturesZoom) {
     EXPECT_EQ(view.session->FoundDiffCount(), 1);
     EXPECT_TRUE(view.checker->levelData->shapes[0].hasFinded);
     EXPECT_EQ(view.session->missClicks, 0);
+}
+
+TEST_F(HeadlessRunnerTutorialTest, TheTutorialsZoneIsFoundThroughItsPointer) {
+    ASSERT_TRUE(view.checker->tutorialLogic.Get() && view.checker->tutorialLogic.Get()->InTap()) << "the tap step shows";
+    std::string error;
+    EXPECT_EQ(Play("tap-diff 0\n", &error), 0) << error;
+    EXPECT_TRUE(view.checker->levelData->shapes[0].hasFinded);
+    EXPECT_EQ(view.session->FoundDiffCount(), 1);
 }
 
 TEST_F(HeadlessRunnerTest, AFailingStepStopsTheScriptAndNamesItsLine) {
