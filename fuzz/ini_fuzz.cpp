@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Utils::IniReader reader(text);
         for (const auto& section : reader.GetSections())
             for (const auto& key : reader.GetKeys(section)) (void)reader.GetValue(key, section, "-");
-        LocaleManager::SetLocaleData(text);
+        Utils::LocaleManager::SetLocaleData(text);
         for (const auto& key : reader.GetKeys("")) {
-            (void)LocaleManager::GetString(key);
-            (void)LocaleManager::FormatString(key, {"a", "1"});
-            (void)LocaleManager::GetInt(key, 0);
-            (void)LocaleManager::GetFloat(key, 0.0f);
+            (void)Utils::LocaleManager::GetString(key);
+            (void)Utils::LocaleManager::FormatString(key, {"a", "1"});
+            (void)Utils::LocaleManager::GetInt(key, 0);
+            (void)Utils::LocaleManager::GetFloat(key, 0.0f);
         }
-        LocaleManager::Clear();
+        Utils::LocaleManager::Clear();
     });
     return 0;
 }

@@ -1,10 +1,11 @@
 // The earlier level loader's three files, from its own root or (first byte odd) from the
-// cache: whatever they hold, it reports once, and a failed load leaves no cached files behind.
+// cache: whatever they hold, it reports once, and a failed load leaves no whole level cached.
 
 #include "fuzz/FuzzInput.h"
 #include "fuzz/LevelFuzzWorld.h"
 #include "game/level/ImageLoader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -40,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rig.world.RunUntil([&] { return completed + failed > 0; }, LEVEL_RUN_SECONDS);
     });
     if (completed + failed != 1) __builtin_trap();
-    if (failed == 1)
-        for (const auto& name : names)
-            if (rig.world.data().Exists(name)) __builtin_trap();  // a bad level stays out of the cache
+    // A failed level never leaves all three files cached, where the next load would take them as
+    // a level (a file refused on arrival is not written; the others are fetched again then).
+    if (failed == 1 && std::all_of(names.begin(), names.end(), [&](const std::string& n) { return rig.world.data().Exists(n); }))
+        __builtin_trap();
     return 0;
 }

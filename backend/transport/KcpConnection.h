@@ -70,6 +70,7 @@ public:
     static constexpr std::size_t CHUNK_DATA_BYTES = 1171;
     static constexpr std::size_t CHUNK_HEADER_BYTES = 3;    // id, index, count
     static constexpr std::size_t MAX_CHUNKS = 255;
+    static constexpr std::size_t CHUNK_FIRST_ROOM = 8;      // chunks a new chunked message has room for
     static constexpr std::size_t JOINED_HEADER_BYTES = 5;   // kind 5 and int32 LE length
     static constexpr std::uint8_t JOINED_PAYLOAD_KIND = 5;
     static constexpr std::size_t MAX_BATCH_BYTES = 1176;    // header byte included
