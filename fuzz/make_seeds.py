@@ -196,6 +196,12 @@ def profile_seeds():
             b'{"id": 5, "networktype": "fb"}', b'[1]', b'{"id": "x", "first_name": {"a": 1}}']
 
 
+def appconfig_seeds():
+    return [b'{"abLeaderboard": "true", "brivo_config": "{\\"client_key\\": \\"k\\"}", "coins": 250, '
+            b'"ratio": 0.5, "flag": true, "none": null, "list": [1, 2], "updatable_values": {"a": "1"}}',
+            b'["a", "b"]', b'{"a": "cach', b"", b'  {"nested": {"deep": [{}]}}']
+
+
 def level_parts():
     return asset("img5_1_0.jpg"), asset("img5_1_1.jpg"), asset("json5_1_data.json")
 
@@ -241,6 +247,7 @@ TARGETS = {
     "level_file": level_file_seeds,
     "level_catalogue": level_catalogue_seeds,
     "legacy_level": legacy_level_seeds,
+    "appconfig": appconfig_seeds,
 }
 
 

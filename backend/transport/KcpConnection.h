@@ -116,7 +116,7 @@ public:
 
 private:
     struct ChunkedMessageItem {
-        std::vector<std::uint8_t> buffer;  // 5 header bytes, then count * 1171 data bytes of room
+        std::vector<std::uint8_t> buffer;  // 5 header bytes, then room for the chunks so far (it grows)
         int length = 0;                    // data bytes received so far
         std::size_t count = 0;             // chunk count of the message
         std::size_t nextIndex = 0;         // chunks arrive in order
