@@ -202,6 +202,14 @@ def appconfig_seeds():
             b'["a", "b"]', b'{"a": "cach', b"", b'  {"nested": {"deep": [{}]}}']
 
 
+def receipt_seeds():
+    data = b'{"orderId":"o1","productId":"coins_100","purchaseTime":1700000000000}'
+    payload = '{"json": %s, "signature": "AAAA"}' % __import__("json").dumps(data.decode())
+    receipt = __import__("json").dumps({"Store": "TestStore", "TransactionID": "o1", "Payload": payload}).encode()
+    return [b"\x01" + data, b"\x01" + data.replace(b"coins_100", b"vip"), b"\x01{}", b"\x00" + receipt,
+            b"\x00{}", b'\x00{"Payload": 5}']
+
+
 def level_parts():
     return asset("img5_1_0.jpg"), asset("img5_1_1.jpg"), asset("json5_1_data.json")
 
@@ -248,6 +256,7 @@ TARGETS = {
     "level_catalogue": level_catalogue_seeds,
     "legacy_level": legacy_level_seeds,
     "appconfig": appconfig_seeds,
+    "receipt": receipt_seeds,
 }
 
 

@@ -13,6 +13,8 @@ shift || true
 jobs=${CORVEL_JOBS:-$(nproc)}
 all=(msgpack json websocket_frame kcp_engine kcp_connection tables ini preferences brivo_config profile image
      level_file level_catalogue legacy_level appconfig)
+# Purchase receipts, once the purchase store is part of the tree.
+[ -f platform/sdk/PurchaseReceipt.h ] && all+=(receipt)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -25,7 +27,7 @@ cmake --build build/fuzz -j "$jobs" --target fuzz_seeds $(printf 'fuzz_%s ' "${t
 dictionary() {
   case "$1" in
     msgpack) echo fuzz/dict/msgpack.dict ;;
-    json|brivo_config|profile|preferences|level_catalogue|appconfig) echo fuzz/dict/json.dict ;;
+    json|brivo_config|profile|preferences|level_catalogue|appconfig|receipt) echo fuzz/dict/json.dict ;;
     websocket_frame) echo fuzz/dict/websocket_frame.dict ;;
     kcp_engine|kcp_connection) echo fuzz/dict/kcp.dict ;;
     tables) echo fuzz/dict/gzip.dict ;;
