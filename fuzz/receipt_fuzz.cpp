@@ -35,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::string receipt(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1) {
+        // A store writes JSON text: bytes that are not UTF-8 are replaced as it would.
+        constexpr auto replace = nlohmann::ordered_json::error_handler_t::replace;
         const nlohmann::ordered_json payload{{"json", receipt}, {"signature", Signer().Sign(receipt)}};
-        receipt = nlohmann::ordered_json{{"Store", "TestStore"}, {"TransactionID", "t1"}, {"Payload", payload.dump()}}.dump();
+        const nlohmann::ordered_json outer{
+            {"Store", "TestStore"}, {"TransactionID", "t1"}, {"Payload", payload.dump(-1, ' ', false, replace)}};
+        receipt = outer.dump(-1, ' ', false, replace);
     }
     Fuzz::Guarded("PurchaseReceipt", std::span(data, size), [&](Fuzz::FuzzGuard& guard) {
         guard.AddInput(receipt.size());
