@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <sys/resource.h>
 
 // The sanitizer allocator's interface, declared here because GCC ships no header for it; weak,
 // so that a build without a sanitizer runtime links and counts nothing.
@@ -55,10 +55,13 @@ bool InstallHooks() {
     return __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
 }
 
+// The process's processor time in user mode: the decoders' work on every thread (some targets
+// decode on workers), without the kernel's time for page faults, which a loaded machine makes
+// several times longer than the work itself.
 double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec) * 1000.0 + static_cast<double>(usage.ru_utime.tv_usec) / 1000.0;
 }
 
 std::size_t inputBytes = 0;

@@ -1,15 +1,14 @@
 #pragma once
 // FuzzGuard: the resource limits every fuzz target puts around one decoder call. While a guard
 // lives, the heap bytes allocated on top of what was live when it began may not pass
-// 64 x the input size + 1 MiB at any moment, and the process's processor time may not pass
-// 10 ms a kilobyte of input (at least 50 ms: the sanitizer builds run several times slower than
+// 64 x the input size + 1 MiB at any moment, and the process's processor time in user mode may
+// not pass 10 ms a kilobyte of input (at least 50 ms: the sanitizer builds run several times slower than
 // a release build). Past either limit the guard prints what it saw and aborts, so the fuzzer
 // reports the input like any crash.
 //
-// The heap is counted through the sanitizer allocator's hooks: without a sanitizer runtime (a
-// plain build of the replay programs) only the time is checked. The replay programs run in the
-// ordinary test build, where a timed check would make the tests depend on the machine's load, so
-// they check the time only when built for fuzzing (CORVEL_FUZZ_TIME_LIMIT).
+// The heap is counted through the sanitizer allocator's hooks, so only in a sanitizer build. The
+// replay programs run in the ordinary test build, where a timed check would make the tests depend
+// on the machine's load: the time is checked only when built for fuzzing (CORVEL_FUZZ_TIME_LIMIT).
 
 #include <cstddef>
 #include <cstdint>

@@ -17,11 +17,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 using namespace Corvel;
@@ -48,16 +49,36 @@ private:
 // {"t": "fuzz.end"}: the closing frame.
 const std::vector<std::uint8_t> kEnd = {0x81, 0xA1, 't', 0xA8, 'f', 'u', 'z', 'z', '.', 'e', 'n', 'd'};
 
-template <class Pred>
-bool Wait(Pred pred) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        Dispatcher::Main().Pump();
-        std::this_thread::yield();
+// What the transport's threads report; the target's thread sleeps on it rather than spinning,
+// since the processor time of the whole process is what the guard counts.
+struct Signal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool opened = false;
+    bool ended = false;
+
+    void Set(bool Signal::*flag) {
+        {
+            std::lock_guard lock(mutex);
+            this->*flag = true;
+        }
+        changed.notify_all();
     }
-    return true;
-}
+    bool Wait(bool Signal::*flag) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::unique_lock lock(mutex);
+        while (!(this->*flag)) {
+            if (changed.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(5))) ==
+                    std::cv_status::timeout &&
+                std::chrono::steady_clock::now() > until)
+                return false;
+            lock.unlock();
+            Dispatcher::Main().Pump();  // a hand-over to the main thread, should one come
+            lock.lock();
+        }
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -91,19 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WebSocketTransport::Options options;
     options.wrapperFactory = [wrapper]() -> std::shared_ptr<WebSocketWrapper> { return wrapper; };
     auto transport = WebSocketTransport::Create(std::move(options));
-    auto opened = std::make_shared<std::atomic<bool>>(false);
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    transport->ConnectionOpenedHandler = [opened] { *opened = true; };
-    transport->MessageReceivedHandler = [ended](BrivoObjectPtr message) {
-        if (message && message->SafeGetString("t", "") == "fuzz.end") *ended = true;
+    auto signal = std::make_shared<Signal>();
+    transport->ConnectionOpenedHandler = [signal] { signal->Set(&Signal::opened); };
+    transport->MessageReceivedHandler = [signal](BrivoObjectPtr message) {
+        if (message && message->SafeGetString("t", "") == "fuzz.end") signal->Set(&Signal::ended);
     };
     transport->Connect();
-    if (!Wait([&] { return opened->load(); })) __builtin_trap();
+    if (!signal->Wait(&Signal::opened)) __builtin_trap();
     Fuzz::Guarded("WebSocketTransport frames", std::span(data, size), [&](Fuzz::FuzzGuard& guard) {
         guard.AddInput(inflated);
         for (auto& frame : frames) wrapper->ProcessMessage(std::move(frame));
         wrapper->ProcessMessage(kEnd);
-        if (!Wait([&] { return ended->load(); })) __builtin_trap();  // a frame stopped the reading
+        if (!signal->Wait(&Signal::ended)) __builtin_trap();  // a frame stopped the reading
     });
     transport->Disconnect();
     return 0;
