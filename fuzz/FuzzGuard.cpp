@@ -75,7 +75,7 @@ void SetLimit() {
 
 }  // namespace
 
-FuzzGuard::FuzzGuard(const char* what, std::size_t bytes) {
+FuzzGuard::FuzzGuard(const char* what, std::size_t bytes, bool abortWhenSlow) : abortWhenSlow_(abortWhenSlow) {
     static const bool hooked = InstallHooks();
     (void)hooked;
     current = what;
@@ -99,13 +99,24 @@ void FuzzGuard::AllowBytes(std::size_t bytes) {
     SetLimit();
 }
 
+namespace {
+
+double AllowedMs() { return std::max(FuzzGuard::MIN_TIME_MS, FuzzGuard::MS_PER_KB * static_cast<double>(inputBytes) / 1024.0); }
+
+}  // namespace
+
+bool FuzzGuard::OverTime() const {
+#ifdef CORVEL_FUZZ_TIME_LIMIT
+    return CpuMs() - startMs > AllowedMs();
+#else
+    return false;
+#endif
+}
+
 FuzzGuard::~FuzzGuard() {
     active = false;
-#ifdef CORVEL_FUZZ_TIME_LIMIT
-    const double allowed = std::max(MIN_TIME_MS, MS_PER_KB * static_cast<double>(inputBytes) / 1024.0);
-    const double used = CpuMs() - startMs;
-    if (used > allowed) Fail("processor ms", static_cast<std::int64_t>(used), static_cast<std::int64_t>(allowed));
-#endif
+    if (abortWhenSlow_ && OverTime())
+        Fail("processor ms", static_cast<std::int64_t>(CpuMs() - startMs), static_cast<std::int64_t>(AllowedMs()));
 }
 
 std::int64_t FuzzGuard::PeakBytes() { return peak.load(); }

@@ -23,8 +23,9 @@ public:
     static constexpr double MS_PER_KB = 10.0;
     static constexpr double MIN_TIME_MS = 50.0;
 
-    // `what` names the call in the abort message; it must outlive the guard.
-    FuzzGuard(const char* what, std::size_t inputBytes);
+    // `what` names the call in the abort message; it must outlive the guard. Without
+    // `abortWhenSlow` a call past the time limit only sets OverTime.
+    FuzzGuard(const char* what, std::size_t inputBytes, bool abortWhenSlow = true);
     ~FuzzGuard();
     FuzzGuard(const FuzzGuard&) = delete;
     FuzzGuard& operator=(const FuzzGuard&) = delete;
@@ -36,13 +37,29 @@ public:
     // pictures a level loader always keeps).
     void AllowBytes(std::size_t bytes);
 
+    // Whether the processor time so far is past the limit.
+    bool OverTime() const;
+
     // Peak heap bytes on top of the start, so far.
     static std::int64_t PeakBytes();
+
+private:
+    bool abortWhenSlow_;
 };
 
-// Runs `call` under a guard for `input`.
+// Runs `call` under a guard for `input`. A call past the time limit runs once more, and only a
+// second slow run aborts: one slow run can be the machine's doing (the sanitizer allocator
+// emptying its quarantine inside a free, a processor shared with other work), while a slow
+// decoder is slow both times. So `call` must be repeatable: it takes what it reads afresh.
 template <class F>
 void Guarded(const char* what, std::span<const std::uint8_t> input, F&& call) {
+    bool slow = false;
+    {
+        FuzzGuard guard(what, input.size(), false);
+        call(guard);
+        slow = guard.OverTime();
+    }
+    if (!slow) return;
     FuzzGuard guard(what, input.size());
     call(guard);
 }

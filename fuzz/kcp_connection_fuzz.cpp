@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::span<const std::uint8_t> input(data, size);
-    auto clock = std::make_shared<ManualClock>();
-    auto socket = std::make_shared<ScriptedSocket>();
-    Fuzz::Guarded("KcpConnection", input, [&](Fuzz::FuzzGuard&) {
+    Fuzz::Guarded("KcpConnection", std::span(data, size), [&](Fuzz::FuzzGuard&) {
+        std::span<const std::uint8_t> input(data, size);
+        auto clock = std::make_shared<ManualClock>();
+        auto socket = std::make_shared<ScriptedSocket>();
         auto connection = std::make_shared<KcpConnection>(clock, [socket]() -> std::shared_ptr<DatagramSocket> { return socket; });
         std::size_t delivered = 0;
         connection->OnData.Add(Event<KcpConnection::Bytes, KcpChannel, bool>::Make(

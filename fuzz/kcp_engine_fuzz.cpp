@@ -15,8 +15,8 @@ using namespace Corvel;
 using namespace Corvel::Brivo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::span<const std::uint8_t> input(data, size);
-    Fuzz::Guarded("Kcp::Input", input, [&](Fuzz::FuzzGuard&) {
+    Fuzz::Guarded("Kcp::Input", std::span(data, size), [&](Fuzz::FuzzGuard&) {
+        std::span<const std::uint8_t> input(data, size);
         std::size_t sent = 0;
         Kcp kcp(KcpConnection::KCP_CONVERSATION, [&](std::span<const std::uint8_t> d) {
             if (d.size() > KcpConnection::KCP_MTU) __builtin_trap();

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int completed = 0, failed = 0;
     Guarded("ImageLoader", std::span(data, size), [&](FuzzGuard& guard) {
+        completed = failed = 0;
         // Pictures from the web are re-encoded for the cache: one more picture's worth.
         guard.AllowBytes(LEVEL_PICTURES_BYTES * 3 / 2);
         auto loader = ImageLoader::Create(rig.mono, 8);

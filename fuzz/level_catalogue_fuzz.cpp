@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parts[3].empty()) rig.world.data().WriteText(LevelDataLoader::HASHES_FILE, Text(parts[3]));
     int completed = 0, failed = 0;
     Guarded("LevelDataLoader catalogues", std::span(data, size), [&](FuzzGuard& guard) {
+        completed = failed = 0;
         guard.AllowBytes(LEVEL_PICTURES_BYTES);
         auto loader = LevelDataLoader::Create(rig.mono, 41);
         loader->OnLoadColmlete +=

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rig.Serve(kLevelRoot + "57_data.json", Text(parts[2]));
     int completed = 0, failed = 0;
     Guarded("LevelDataLoader", std::span(data, size), [&](FuzzGuard& guard) {
+        completed = failed = 0;
         guard.AllowBytes(LEVEL_PICTURES_BYTES);
         auto loader = LevelDataLoader::Create(rig.mono, 57);
         loader->OnLoadColmlete +=

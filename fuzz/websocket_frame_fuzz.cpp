@@ -64,6 +64,10 @@ struct Signal {
         }
         changed.notify_all();
     }
+    void Reset(bool Signal::*flag) {
+        std::lock_guard lock(mutex);
+        this->*flag = false;
+    }
     bool Wait(bool Signal::*flag) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::unique_lock lock(mutex);
@@ -121,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!signal->Wait(&Signal::opened)) __builtin_trap();
     Fuzz::Guarded("WebSocketTransport frames", std::span(data, size), [&](Fuzz::FuzzGuard& guard) {
         guard.AddInput(inflated);
-        for (auto& frame : frames) wrapper->ProcessMessage(std::move(frame));
+        signal->Reset(&Signal::ended);
+        for (const auto& frame : frames) wrapper->ProcessMessage(frame);
         wrapper->ProcessMessage(kEnd);
         if (!signal->Wait(&Signal::ended)) __builtin_trap();  // a frame stopped the reading
     });
