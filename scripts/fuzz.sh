@@ -58,6 +58,6 @@ for t in "${targets[@]}"; do
     done
     tail -n 30 "build/fuzz/logs/$t.log"
   fi
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs" "build/fuzz/logs/$t.log" | sed 's/^/   /' || true
+  grep -aE "stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs" "build/fuzz/logs/$t.log" | sed 's/^/   /' || true
 done
 exit $failed
