@@ -1,10 +1,12 @@
 // Frames from the game server after the WebSocket: the transport's reading of plain, deflated
 // and batch frames down to the client's messages. An input is a run of frames (2-byte length,
 // then the frame); a closing frame of our own marks the end, since the transport reads on its
-// strand in arrival order. A deflated frame's inflated bytes count as input beside it.
+// strand in arrival order. A deflated frame's inflated bytes count as input beside it, also those
+// of a stream found cut short or corrupt only after it inflated them.
 
 #include "backend/record/BrivoObject.h"
 #include "backend/transport/BrivoConfig.h"
+#include "backend/transport/BrivoMessageCompressor.h"
 #include "backend/transport/WebSocketTransport.h"
 #include "backend/transport/WebSocketWrapper.h"
 #include "fuzz/FuzzGuard.h"
@@ -108,8 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = std::min<std::size_t>(input[0] | input[1] << 8, input.size() - 2);
         const auto frame = input.subspan(2, length);
         input = input.subspan(2 + length);
-        if (frame.size() >= 2 && frame[0] == 0xAA && frame[1] == 0xBB)
-            inflated += Gzip::InflateRaw(frame.subspan(2), BrivoConfig::MaxInflatedMessageBytes()).bytes.size();
+        if (frame.size() >= 2 && frame[0] == 0xAA && frame[1] == 0xBB) {
+            // What the inflater writes before it finds a stream cut short or corrupt counts too.
+            RawInflater inflater;
+            std::vector<std::uint8_t> buffer;
+            std::size_t total = 0;
+            inflater.Inflate(frame.subspan(2), buffer, total, BrivoConfig::MaxInflatedMessageBytes(),
+                             BrivoMessageCompressor::DECOMPRESSION_STEP_BYTES);
+            inflated += total;
+        }
         frames.emplace_back(frame.begin(), frame.end());
     }
     auto wrapper = std::make_shared<FrameWrapper>();

@@ -43,6 +43,7 @@ failed=0
 for t in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$t
   artifacts=build/fuzz/artifacts/$t/
+  rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts" "fuzz/regressions/$t"
   limit=(-max_total_time="$seconds")
   [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$FUZZ_RUNS")
