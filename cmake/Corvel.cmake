@@ -11,7 +11,14 @@
 # every such executable, and corvel_write_tsan_labels() writes the ctest label expression that
 # selects their tests to <build>/tsan-labels.txt (a discovered test carries a single label).
 
-if(CORVEL_SANITIZE STREQUAL "address")
+if(CORVEL_BUILD_FUZZ)
+  # Every library carries the fuzzer's coverage instrumentation; only the fuzz programs link its
+  # main. -fsanitize=function (Clang's UBSan) finds no type data in the GCC-built libraries.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+                      "SHELL:-include ${CMAKE_SOURCE_DIR}/fuzz/SourceLocationShim.h")
+  add_link_options(-fsanitize=address,undefined)
+elseif(CORVEL_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(CORVEL_SANITIZE STREQUAL "thread")
@@ -86,4 +93,34 @@ function(corvel_write_tsan_labels)
   list(TRANSFORM labels REPLACE "\\." "\\\\.")
   list(JOIN labels "|" alternatives)
   file(WRITE "${CMAKE_BINARY_DIR}/tsan-labels.txt" "^(${alternatives})$\n")
+endfunction()
+
+# corvel_fuzz_target(<name> DEPS <libs...>)
+#   The fuzz target fuzz/<name>_fuzz.cpp (with the shared FuzzGuard). With CORVEL_BUILD_FUZZ it
+#   is the libFuzzer program fuzz_<name>; in a test build it is the replay program
+#   fuzz_<name>_replay, and the test fuzz.<name> (label "fuzz") feeds it the seeds that
+#   fuzz/make_seeds.py writes into the build folder and the inputs kept in fuzz/regressions/<name>/.
+function(corvel_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(sources "${CMAKE_SOURCE_DIR}/fuzz/${name}_fuzz.cpp" "${CMAKE_SOURCE_DIR}/fuzz/FuzzGuard.cpp")
+  if(CORVEL_BUILD_FUZZ)
+    add_executable(fuzz_${name} ${sources})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_compile_definitions(fuzz_${name} PRIVATE CORVEL_FUZZ_TIME_LIMIT=1)
+    set(program fuzz_${name})
+  elseif(CORVEL_BUILD_TESTS)
+    add_executable(fuzz_${name}_replay ${sources} "${CMAKE_SOURCE_DIR}/fuzz/FuzzReplayMain.cpp")
+    add_dependencies(fuzz_${name}_replay fuzz_seeds)
+    add_test(NAME fuzz.${name}
+             COMMAND fuzz_${name}_replay "--required=${CORVEL_FUZZ_SEEDS_DIR}/${name}"
+                     "${CMAKE_SOURCE_DIR}/fuzz/regressions/${name}")
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+    set(program fuzz_${name}_replay)
+  else()
+    return()
+  endif()
+  target_include_directories(${program} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${program} PRIVATE ${ARG_DEPS} Threads::Threads)
+  target_compile_definitions(${program} PRIVATE CORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                CORVEL_ASSETS_DIR="${CORVEL_ASSETS_DIR}")
 endfunction()

@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libmsgpack-cxx-dev libcpp-httplib-dev
   libturbojpeg0-dev libstb-dev libcairo2-dev libsqlite3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core xvfb xauth
+  # The fuzz targets: Clang with its fuzzer runtime, and Python for their seeds.
+  clang libclang-rt-14-dev python3
 )
 missing=()
 for p in "${packages[@]}"; do

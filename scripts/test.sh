@@ -32,6 +32,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --no-tests=error | tee build/asan/ctest.log
 
+# Each fuzz target for a few seconds (Clang build in build/fuzz): what a fuzzer once found stays
+# found, and a new fault in a decoder shows up here; the replays above ran the kept inputs.
+CORVEL_JOBS=$jobs bash scripts/fuzz.sh 5
+
 if ! wait "$tsan_build"; then
   cat build/tsan/build.log
   exit 1

@@ -5,6 +5,7 @@
 #include "platform/runtime/BytePool.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace Corvel::Brivo {
@@ -534,8 +535,10 @@ void KcpConnection::HandleReliableChunk(Bytes content, bool compressed) {
 
     auto it = chunkedMessages_.find(id);
     if (it == chunkedMessages_.end() && count > 0) {
+        // Room grows with the chunks that came, not with the count a first chunk announces: a
+        // few bytes claiming 255 chunks under each of 256 ids would otherwise reserve 76 MB.
         ChunkedMessageItem item;
-        item.buffer = BytePool::Shared().Rent(count * CHUNK_DATA_BYTES + JOINED_HEADER_BYTES);
+        item.buffer = BytePool::Shared().Rent(std::min(count, CHUNK_FIRST_ROOM) * CHUNK_DATA_BYTES + JOINED_HEADER_BYTES);
         item.count = count;
         it = chunkedMessages_.emplace(id, std::move(item)).first;
     }
@@ -555,6 +558,13 @@ void KcpConnection::HandleReliableChunk(Bytes content, bool compressed) {
         return;
     }
     ChunkedMessageItem& item = it->second;
+    const std::size_t needed = JOINED_HEADER_BYTES + index * CHUNK_DATA_BYTES + data.size();
+    if (item.buffer.size() < needed) {
+        const std::size_t room = std::min(count, std::max(index + 1, 2 * index)) * CHUNK_DATA_BYTES + JOINED_HEADER_BYTES;
+        auto larger = BytePool::Shared().Rent(room);
+        std::memcpy(larger.data(), item.buffer.data(), JOINED_HEADER_BYTES + index * CHUNK_DATA_BYTES);
+        BytePool::Shared().Return(std::exchange(item.buffer, std::move(larger)));
+    }
     std::memcpy(item.buffer.data() + JOINED_HEADER_BYTES + index * CHUNK_DATA_BYTES, data.data(), data.size());
     item.length += static_cast<int>(data.size());
     ++item.nextIndex;

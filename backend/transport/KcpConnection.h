@@ -70,6 +70,7 @@ public:
     static constexpr std::size_t CHUNK_DATA_BYTES = 1171;
     static constexpr std::size_t CHUNK_HEADER_BYTES = 3;    // id, index, count
     static constexpr std::size_t MAX_CHUNKS = 255;
+    static constexpr std::size_t CHUNK_FIRST_ROOM = 8;      // chunks a new chunked message has room for
     static constexpr std::size_t JOINED_HEADER_BYTES = 5;   // kind 5 and int32 LE length
     static constexpr std::uint8_t JOINED_PAYLOAD_KIND = 5;
     static constexpr std::size_t MAX_BATCH_BYTES = 1176;    // header byte included
@@ -115,7 +116,7 @@ public:
 
 private:
     struct ChunkedMessageItem {
-        std::vector<std::uint8_t> buffer;  // 5 header bytes, then count * 1171 data bytes of room
+        std::vector<std::uint8_t> buffer;  // 5 header bytes, then room for the chunks so far (it grows)
         int length = 0;                    // data bytes received so far
         std::size_t count = 0;             // chunk count of the message
         std::size_t nextIndex = 0;         // chunks arrive in order

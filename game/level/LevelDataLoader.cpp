@@ -42,6 +42,12 @@ std::string ErrorText(const Corvel::HttpGetResult& r) {
 
 }  // namespace
 
+void LevelDataLoader::ResetForTesting() {
+    imageHashes_.reset();
+    inHashesLoad_ = netHashesGot_ = false;
+    loadFailCount_ = currentLinkInd_ = 0;
+}
+
 std::shared_ptr<LevelDataLoader> LevelDataLoader::Create(Corvel::Component& mono, int levelInd) {
     return std::make_shared<LevelDataLoader>(Token{}, mono, levelInd);
 }

@@ -92,6 +92,8 @@ public:
     // The hash of a file number, "" when none is known.
     static std::string GetImageHash(int levelInd);
     static int LoadFailCount() { return loadFailCount_; }
+    // Forgets what the loaders of this run shared (catalogue, failures, root), as at start.
+    static void ResetForTesting();
     static int CurrentLinkInd() { return currentLinkInd_; }
     // The three names of a file number: first picture, second picture, shapes file.
     static std::array<std::string, 3> GetFilesPaths(int fileNumber);

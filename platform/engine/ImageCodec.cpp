@@ -32,6 +32,47 @@ bool WithinLimits(int width, int height, const ImageLimits& limits, std::string*
     return true;
 }
 
+// Whether the frame header of a JPEG is progressive (SOF2, SOF6, SOF10, SOF14); a file whose
+// markers cannot be walked up to its frame header counts as progressive, the costlier case.
+bool Progressive(std::span<const std::uint8_t> bytes) {
+    std::size_t i = 2;
+    while (i + 4 <= bytes.size()) {
+        if (bytes[i] != 0xFF) return true;
+        const std::uint8_t marker = bytes[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+        if (marker == 0xDA) return true;  // scan data before any frame header
+        i += 2 + ((std::size_t(bytes[i + 2]) << 8) | bytes[i + 3]);
+    }
+    return true;
+}
+
+// Bytes that decoding the picture takes: 4 a pixel for the result and, for a progressive file,
+// 2 a coefficient for the whole picture's coefficients (blocks rounded up per component).
+std::size_t JpegDecodeBytes(int width, int height, int subsampling, bool progressive) {
+    const std::size_t pixels = std::size_t(width) * height;
+    std::size_t bytes = pixels * 4;
+    if (progressive) {
+        // Coefficients per pixel, in halves: 4:4:4 has three full planes, 4:2:0 one and two quarters.
+        std::size_t halves = 6;
+        switch (subsampling) {
+            case TJSAMP_GRAY: halves = 2; break;
+            case TJSAMP_420:
+            case TJSAMP_411: halves = 3; break;
+            case TJSAMP_422:
+            case TJSAMP_440: halves = 4; break;
+            default: break;
+        }
+        const std::size_t padded = (std::size_t(width) + 15) / 16 * 16 * ((std::size_t(height) + 15) / 16 * 16);
+        bytes += padded * halves;  // 2 bytes a coefficient times halves/2 coefficients a pixel
+    }
+    return bytes;
+}
+
 struct TjDeleter {
     void operator()(void* handle) const { tjDestroy(handle); }
 };
@@ -52,6 +93,12 @@ std::optional<RgbaImage> DecodeJpeg(std::span<const std::uint8_t> bytes, std::st
         return std::nullopt;
     }
     if (!WithinLimits(width, height, limits, error)) {
+        return std::nullopt;
+    }
+    const std::size_t needed = JpegDecodeBytes(width, height, subsampling, Progressive(bytes));
+    if (needed > limits.maxDecodeBytesPerFileByte * bytes.size() + limits.decodeBytesFloor) {
+        SetError(error, "picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " is too large for a file of " + std::to_string(bytes.size()) + " bytes");
         return std::nullopt;
     }
     RgbaImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};

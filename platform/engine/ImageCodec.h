@@ -25,6 +25,11 @@ struct ImageLimits {
     int maxWidth = 4096;
     int maxHeight = 4096;
     std::size_t maxBytes = std::size_t{8} << 20;  // of the encoded file
+    // A JPEG declares its size in its header, and a few kilobytes can declare 4096 x 4096: the
+    // memory its decoding takes (the pixels, and for a progressive file the coefficients) may be
+    // at most this many times the file's size, plus the floor. Real pictures compress far less.
+    std::size_t maxDecodeBytesPerFileByte = 48;
+    std::size_t decodeBytesFloor = std::size_t{768} << 10;
 };
 
 enum class ImageFormat { Unknown, Jpeg, Png };

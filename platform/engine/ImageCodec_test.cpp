@@ -64,6 +64,15 @@ TEST(ImageCodecTest, RefusesWhatItCannotOrMayNotDecode) {
     for (std::size_t i = 3; i < 40 && i < badHeader.size(); ++i) {
         badHeader[i] = 0;
     }
+    // A small file whose frame header declares 4096 x 4096: its pixels would take 64 MiB.
+    std::vector<std::uint8_t> inflated = jpeg;
+    for (std::size_t i = 2; i + 9 < inflated.size(); i += 2 + (inflated[i + 2] << 8 | inflated[i + 3])) {
+        if (inflated[i + 1] == 0xC0) {
+            inflated[i + 5] = inflated[i + 7] = 0x10;
+            inflated[i + 6] = inflated[i + 8] = 0x00;
+            break;
+        }
+    }
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -78,6 +87,8 @@ TEST(ImageCodecTest, RefusesWhatItCannotOrMayNotDecode) {
         {"wider than 4096", wide, {}, "picture of 4097 x 1 is larger than 4096 x 4096"},
         {"over the byte cap", jpeg, {4096, 4096, jpeg.size() - 1}, "bytes is larger than"},
         {"over a smaller size cap", jpeg, {32, 32, 1 << 20}, "picture of 64 x 64 is larger than 32 x 32"},
+        {"declaring more pixels than its bytes can hold", inflated, {},
+         "picture of 4096 x 4096 is too large for a file of"},
     };
     for (const Case& c : cases) {
         std::string error;
