@@ -74,17 +74,8 @@ ChampionshipPageController& Page(GameObject& parent) {
     page.championshipEnd = &end;
     page.preloader = &Preloader(container, {0, 20});
 
-    auto& switcher = UiWidgets::CaptionButton("Switch", container, "", {0, -620}, {420, 120}, UiWidgets::kBlue);
-    auto& scroll = switcher.gameObject().AddComponent<ScrollPageButton>();
-    scroll.leadersButton = &switcher;
-    scroll.leadersButtonText = switcher.gameObject().Find("Caption")->GetComponent<Text>();
-    scroll.leadersButtonText->gameObject().transform().localPosition.x = 30;
-    auto& arrow = Element("Arrow", switcher.gameObject(), {0.5f, 0.5f}, {-150, 0}, {60, 60});
-    arrow.AddComponent<Image>().sprite = ProfileArt::ArrowUp(64);
-    arrow.GetComponent<Image>()->raycastTarget = false;
-    scroll.leadersButtonArrow = &arrow;
-    scroll.scrollingPage = &page;
-    page.leadersButton = &switcher.gameObject();
+    auto& switcher = ProfileView::Parts::PageSwitch(container, page).leadersButton->gameObject();
+    page.leadersButton = &switcher;
 
     container.SetActive(false);
     pageObject.SetActive(wasActive);

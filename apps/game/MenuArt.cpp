@@ -1,5 +1,7 @@
 #include "apps/game/MenuArt.h"
 
+#include "apps/game/UiArt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,37 +13,9 @@ namespace MenuArt {
 
 namespace {
 
-// A sprite of `size` x `size` pixels; `shade` gives the colour at (u, v), both 0..1 of the square
-// with v down, and is sampled 4 x 4 times per pixel so that edges come out smooth.
 template <class Shade>
 Corvel::SpritePtr Paint(const char* name, int size, Shade shade) {
-    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
-    const float s = static_cast<float>(size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int j = 0; j < 4; ++j)
-                for (int i = 0; i < 4; ++i) {
-                    const Corvel::Color c = shade((static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / 4) / s,
-                                                  (static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / 4) / s);
-                    r += c.r * c.a;
-                    g += c.g * c.a;
-                    b += c.b * c.a;
-                    a += c.a;
-                }
-            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
-            const float cover = a / 16;
-            auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(255 * std::clamp(v, 0.0f, 1.0f))); };
-            p[0] = byte(a > 0 ? r / a : 0);
-            p[1] = byte(a > 0 ? g / a : 0);
-            p[2] = byte(a > 0 ? b / a : 0);
-            p[3] = byte(cover);
-        }
-    auto sprite = std::make_shared<Corvel::Sprite>();
-    sprite->name = name;
-    sprite->width = sprite->height = size;
-    sprite->rgba = pixels;
-    return sprite;
+    return UiArt::Smooth(name, size, 4, shade);
 }
 
 constexpr Corvel::Color kNone{0, 0, 0, 0};

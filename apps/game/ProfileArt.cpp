@@ -1,5 +1,7 @@
 #include "apps/game/ProfileArt.h"
 
+#include "apps/game/UiArt.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,38 +13,9 @@ using Corvel::Color;
 
 namespace {
 
-// A sprite of size x size pixels whose colour each pixel centre's (x, y; y down) gives, from
-// 3 x 3 samples per pixel so that edges are smooth.
 template <class Shade>
 Corvel::SpritePtr Painted(const std::string& name, int size, Shade shade) {
-    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) {
-                    const Color c = shade((static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / 3) / size,
-                                          (static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / 3) / size);
-                    r += c.r * c.a;
-                    g += c.g * c.a;
-                    b += c.b * c.a;
-                    a += c.a;
-                }
-            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
-            const float cover = a / 9;
-            auto channel = [a](float v) {
-                return static_cast<std::uint8_t>(std::lround(255 * std::clamp(a > 0 ? v / a : 0.0f, 0.0f, 1.0f)));
-            };
-            p[0] = channel(r);
-            p[1] = channel(g);
-            p[2] = channel(b);
-            p[3] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(cover, 0.0f, 1.0f)));
-        }
-    auto sprite = std::make_shared<Corvel::Sprite>();
-    sprite->name = name;
-    sprite->width = sprite->height = size;
-    sprite->rgba = pixels;
-    return sprite;
+    return UiArt::Smooth(name, size, 3, shade);
 }
 
 float Distance(float x, float y, float cx, float cy) { return std::hypot(x - cx, y - cy); }

@@ -10,6 +10,7 @@
 #include "game/meta/ChampionshipPageController.h"
 #include "game/meta/LeaderboardPageController.h"
 #include "game/meta/ProfilePopup.h"
+#include "game/meta/ScrollPageButton.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Popup.h"
@@ -141,6 +142,20 @@ Text& LeftLabel(const char* name, GameObject& parent, Vector2 position, Vector2 
     auto& text = Label(name, parent, "", position, size, fontSize, color);
     text.alignment = TextAnchor::MiddleLeft;
     return text;
+}
+
+ScrollPageButton& PageSwitch(GameObject& container, IScrollingPage& page) {
+    auto& switcher = UiWidgets::CaptionButton("Switch", container, "", {0, -620}, {420, 120}, UiWidgets::kBlue);
+    auto& scroll = switcher.gameObject().AddComponent<ScrollPageButton>();
+    scroll.leadersButton = &switcher;
+    scroll.leadersButtonText = switcher.gameObject().Find("Caption")->GetComponent<Text>();
+    scroll.leadersButtonText->gameObject().transform().localPosition.x = 30;
+    auto& arrow = Element("Arrow", switcher.gameObject(), {0.5f, 0.5f}, {-150, 0}, {60, 60});
+    arrow.AddComponent<Image>().sprite = ProfileArt::ArrowUp(64);
+    arrow.GetComponent<Image>()->raycastTarget = false;
+    scroll.leadersButtonArrow = &arrow;
+    scroll.scrollingPage = &page;
+    return scroll;
 }
 
 Text& Localised(Text& text, const char* key) {

@@ -15,6 +15,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Vector2.h"
 
+class IScrollingPage;
+class ScrollPageButton;
+
 namespace ProfileView {
 
 inline constexpr const char* POPUP_NAME = "ProfilePopup";
@@ -50,6 +53,10 @@ Corvel::Text& LeftLabel(const char* name, Corvel::GameObject& parent, Corvel::Ve
 Corvel::Text& Localised(Corvel::Text& text, const char* key);
 // A ring that stands for loading.
 Corvel::GameObject& Preloader(Corvel::GameObject& parent, Corvel::Vector2 position);
+
+// The page's Leaders/Me switch at the foot of `container`: a captioned button with its arrow and
+// the ScrollPageButton that turns `page` between the leaders and the player's row.
+ScrollPageButton& PageSwitch(Corvel::GameObject& container, IScrollingPage& page);
 
 }  // namespace Parts
 

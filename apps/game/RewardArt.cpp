@@ -1,5 +1,7 @@
 #include "apps/game/RewardArt.h"
 
+#include "apps/game/UiArt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,34 +24,8 @@ constexpr Color kWoodDark{0.38f, 0.21f, 0.1f, 1};
 constexpr Color kRed{0.86f, 0.2f, 0.2f, 1};
 constexpr Color kNone{0, 0, 0, 0};
 
-// A sprite painted pixel by pixel: `paint` gives the colour at a point in 0..1 of the square
-// (y down), sampled 4 times per pixel so edges are smooth.
 Corvel::SpritePtr Paint(const char* name, int size, const std::function<Color(float x, float y)>& paint) {
-    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int s = 0; s < 4; ++s) {
-                const float fx = (static_cast<float>(x) + 0.25f + 0.5f * static_cast<float>(s % 2)) / static_cast<float>(size);
-                const float fy = (static_cast<float>(y) + 0.25f + 0.5f * static_cast<float>(s / 2)) / static_cast<float>(size);
-                const Color c = paint(fx, fy);
-                r += c.r * c.a;
-                g += c.g * c.a;
-                b += c.b * c.a;
-                a += c.a;
-            }
-            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
-            const float alpha = a / 4;
-            p[0] = static_cast<std::uint8_t>(std::lround(a > 0 ? 255 * r / a : 0));
-            p[1] = static_cast<std::uint8_t>(std::lround(a > 0 ? 255 * g / a : 0));
-            p[2] = static_cast<std::uint8_t>(std::lround(a > 0 ? 255 * b / a : 0));
-            p[3] = static_cast<std::uint8_t>(std::lround(255 * alpha));
-        }
-    auto sprite = std::make_shared<Corvel::Sprite>();
-    sprite->name = name;
-    sprite->width = sprite->height = size;
-    sprite->rgba = pixels;
-    return sprite;
+    return UiArt::Smooth(name, size, 2, paint);
 }
 
 bool InBox(float x, float y, float left, float top, float right, float bottom) {

@@ -131,6 +131,36 @@ Corvel::SpritePtr Painted(const char* name, int size, Shade shade) {
 
 }  // namespace
 
+Corvel::SpritePtr Smooth(const std::string& name, int size, int samples, const std::function<Corvel::Color(float u, float v)>& shade) {
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size * size * 4));
+    const float s = static_cast<float>(size), n = static_cast<float>(samples);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int j = 0; j < samples; ++j)
+                for (int i = 0; i < samples; ++i) {
+                    const Corvel::Color c = shade((static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / n) / s,
+                                                  (static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / n) / s);
+                    // Colours weighted by coverage, so that edges do not darken.
+                    r += c.r * c.a;
+                    g += c.g * c.a;
+                    b += c.b * c.a;
+                    a += c.a;
+                }
+            auto* p = &(*pixels)[static_cast<std::size_t>((y * size + x) * 4)];
+            auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(255 * std::clamp(v, 0.0f, 1.0f))); };
+            p[0] = byte(a > 0 ? r / a : 0);
+            p[1] = byte(a > 0 ? g / a : 0);
+            p[2] = byte(a > 0 ? b / a : 0);
+            p[3] = byte(a / (n * n));
+        }
+    auto sprite = std::make_shared<Corvel::Sprite>();
+    sprite->name = name;
+    sprite->width = sprite->height = size;
+    sprite->rgba = pixels;
+    return sprite;
+}
+
 Corvel::SpritePtr Coin(int size) {
     const float half = static_cast<float>(size) / 2;
     return Painted("coin", size, [half](float x, float y) {

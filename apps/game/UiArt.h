@@ -7,6 +7,9 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Vector2.h"
 
+#include <functional>
+#include <string>
+
 namespace UiArt {
 
 // A white rounded rectangle of `size` pixels with corners of `radius`, its edge anti-aliased, and
@@ -20,6 +23,11 @@ Corvel::SpritePtr StorageFullIcon(int size);
 // The coming-soon popup's picture: a clock face with its hands at three o'clock, in its own
 // colours (shown with a white image colour), `size` pixels square.
 Corvel::SpritePtr ClockIcon(int size);
+
+// A sprite of size x size pixels, each the coverage-weighted mean of samples x samples points of
+// `shade` (u, v in 0..1 of the square, v down), so that edges come out smooth.
+Corvel::SpritePtr Smooth(const std::string& name, int size, int samples,
+                         const std::function<Corvel::Color(float u, float v)>& shade);
 
 // A coin of `size` pixels: a gold disc with a darker rim and an inner ring, its edge anti-aliased.
 Corvel::SpritePtr Coin(int size);
