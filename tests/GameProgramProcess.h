@@ -38,12 +38,12 @@ namespace Corvel::Testing {
 constexpr std::chrono::seconds RUN_LIMIT{100};
 constexpr std::chrono::seconds OUTPUT_LIMIT{60};
 
-std::string ReadFile(const std::filesystem::path& file) {
+inline std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::size_t CountLines(const std::string& text, const std::string& line) {
+inline std::size_t CountLines(const std::string& text, const std::string& line) {
     std::size_t count = 0;
     for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
         count += (at == 0 || text[at - 1] == '\n') && (at + line.size() == text.size() || text[at + line.size()] == '\n');
