@@ -20,6 +20,7 @@
 #include "apps/game/LocalServerLauncher.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Preferences.h"
+#include "platform/runtime/Dispatcher.h"
 #include "platform/runtime/EngineLog.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiScreen.h"
@@ -82,6 +83,9 @@ void Finish(Engine& engine, LocalServerLauncher& launcher) {
     if (!engine.IsQuitting()) engine.Quit();
     if (!engine.Prefs().Save()) EngineLog::Error("[corvel-game] cannot save the preferences");
     launcher.Stop();
+    // No frame runs from here on: a backend worker still handing a late server message to the
+    // main thread is released now, or the worker pool's join at exit would wait for it forever.
+    Dispatcher::Main().Shutdown();
 }
 
 int RunHeadless(const std::string& scriptPath, int width, int height, double speed, const char* argv0) {

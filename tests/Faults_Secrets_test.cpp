@@ -3,6 +3,8 @@
 // social stand-in is bound to it, and the player's requests run. No captured line, event, property
 // or user id, nor the server program's own log, holds the account's password, the client key,
 // the social token, or the values sent as "ckey", "auth" or "authInt".
+// And the game program's own session with a purchase from its shop: the store receipt's signature
+// goes to the analytics revenue event and into no log line, server message or file of the game's.
 
 #include "backend/record/DebugLogger.h"
 #include "backend/session/FacebookAuthProvider.h"
@@ -10,11 +12,17 @@
 #include "backend/transport/Analytics.h"
 #include "backend/transport/BrivoPrefs.h"
 #include "backend/transport/testing/RecordingTracker.h"
+#include "platform/sdk/LocalTestStore.h"
+#include "platform/sdk/PurchaseReceipt.h"
 #include "platform/sdk/RecordingSocialSdk.h"
 #include "tests/FaultSession.h"
+#include "tests/GameProgramProcess.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -107,6 +115,52 @@ TEST_P(FaultsSecretsTest, NoSecretReachesALogOrAnalytics) {
 // own (as the test command runs every test).
 INSTANTIATE_TEST_SUITE_P(Links, FaultsSecretsTest, ::testing::Values(Link::WebSocket, Link::Udp),
                          [](const auto& info) { return info.param == Link::Udp ? "Udp" : "WebSocket"; });
+
+
+// ---- the game program's session with a purchase
+
+class FaultsProgramSecretsTest : public Corvel::Testing::GameProgramFixture {};
+
+TEST_F(FaultsProgramSecretsTest, AReceiptSignatureGoesToTheRevenueEventAndNowhereElse) {
+    StartServerOnFreePorts();
+    // Ad removal from the shop: its row's buy button (the sixth row) on the 540x960 screen.
+    auto game = StartGame(R"(wait-for object Menu
+wait-for log Logged in to BrivoServer
+press ShopButton
+wait-for popup PopupShop
+frames 30
+tap 407 210
+wait-for log ProcessPurchase: PASS. Product: 'quimbala_disableads'
+wait-for log attr.set ok {"key":"hasPaid","val":2}
+quit
+)");
+    ASSERT_EQ(game->Wait(), 0) << game->Output();
+    server_->Stop();
+
+    // The store keeps the receipt of a bought ad removal in its own file.
+    const auto data = gameData_.Path() / "data";
+    const auto storeFile = data / Sdk::LocalTestStore::FILE_NAME;
+    const auto store = nlohmann::json::parse(Corvel::Testing::ReadFile(storeFile), nullptr, false);
+    ASSERT_TRUE(store.is_object() && store["owned"].is_array() && store["owned"].size() == 1u) << store.dump();
+    const auto parts = Sdk::ReadReceipt(store["owned"][0].value("receipt", ""));
+    ASSERT_TRUE(parts && parts->signature && parts->signature->size() >= 64u);
+    const std::string& signature = *parts->signature;
+
+    // The revenue event carries it (the program's analytics stand-in logs its length only).
+    const std::string out = game->Output();
+    EXPECT_NE(out.find("[ProductAnalytics] logEvent Revenue {productId: \"quimbala_disableads\""), std::string::npos) << out;
+    EXPECT_NE(out.find("receiptSignature: \"(" + std::to_string(signature.size()) + " characters)\""), std::string::npos);
+    // The game's log (every request it sent and every reply included), every file the game keeps
+    // but the store's own, and the server's folder (its log and its store).
+    ASSERT_NE(out.find(R"(SendRequest - {"t":"attr.set","data":{"key":"hasPaid","val":2)"), std::string::npos)
+        << "the capture heard the messages to the server";
+    EXPECT_EQ(out.find(signature), std::string::npos) << "the game's log holds the signature";
+    for (const auto& folder : {data, serverData_.Path()})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file() || entry.path() == storeFile) continue;
+            EXPECT_EQ(Corvel::Testing::ReadFile(entry.path()).find(signature), std::string::npos) << entry.path();
+        }
+}
 
 }  // namespace
 }  // namespace Corvel::Brivo

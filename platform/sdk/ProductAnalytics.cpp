@@ -4,6 +4,8 @@
 #include "platform/sdk/Recorder.h"
 
 #include <mutex>
+#include <string>
+#include <variant>
 
 namespace Corvel::Sdk {
 
@@ -54,7 +56,13 @@ void LoggingProductAnalytics::SetUserId(const std::string& userId) {
 }
 
 void LoggingProductAnalytics::LogEvent(const std::string& name, const AnalyticsProperties& properties) {
-    EngineLog::Log("[ProductAnalytics] logEvent " + name + " " + RecordedValue::Properties(properties));
+    // A revenue event's store receipt and its signature belong to the analytics service only: the
+    // log names their length.
+    AnalyticsProperties shown = properties;
+    for (auto& [key, value] : shown)
+        if ((key == "receipt" || key == "receiptSignature") && std::holds_alternative<std::string>(value))
+            value = "(" + std::to_string(std::get<std::string>(value).size()) + " characters)";
+    EngineLog::Log("[ProductAnalytics] logEvent " + name + " " + RecordedValue::Properties(shown));
 }
 
 void LoggingProductAnalytics::SetUserPropertyInt(const std::string& name, int value) {

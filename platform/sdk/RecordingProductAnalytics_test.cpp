@@ -86,6 +86,18 @@ TEST(ProductAnalytics, SharedClientIsReplaceableAndFallsBackToTheLoggingStandIn)
     EXPECT_TRUE(log.Contains("[ProductAnalytics] setUserProperty ids = [4]"));
 }
 
+TEST(ProductAnalytics, TheLoggingStandInKeepsAReceiptAndItsSignatureOutOfTheLog) {
+    LogCapture log;
+    LoggingProductAnalytics().LogEvent("Revenue", {{"productId", std::string("tip10")},
+                                                   {"receipt", std::string("{\"orderId\":\"T-1\"}")},
+                                                   {"receiptSignature", std::string("c2lnbmF0dXJl")}});
+    EXPECT_TRUE(log.Contains(R"x([ProductAnalytics] logEvent Revenue {productId: "tip10", receipt: "(17 characters)", )x"
+                             R"x(receiptSignature: "(12 characters)"})x"))
+        << log.All();
+    EXPECT_FALSE(log.Contains("c2lnbmF0dXJl"));
+    EXPECT_FALSE(log.Contains("T-1"));
+}
+
 TEST(RecordingProductAnalytics, EventsKeepTheirPropertiesInOrderWithEachValueKindDistinct) {
     auto recorder = std::make_shared<Recorder>();
     RecordingProductAnalytics analytics(recorder);
