@@ -4,7 +4,8 @@
 foreach(f IN LISTS FILES)
   file(REMOVE "${f}")
 endforeach()
-execute_process(COMMAND ${COMMAND} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Ends before the test's own time-out, so that a run that hangs still shows what it wrote.
+execute_process(COMMAND ${COMMAND} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 90)
 message("${out}${err}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "exit code ${rc}")
