@@ -60,10 +60,12 @@ TEST_F(FaultsGameServerKillTest, TheLevelGoesOnAndNothingEarnedIsLost) {
     ASSERT_EQ(game->Wait(), 0) << game->Output();
     EXPECT_EQ(CountLines(game->Output(), "[Log] Logged in to BrivoServer"), 2u);
 
-    // The next start shows the coins and the level the first run ended with (the terms were
-    // accepted in it), from the server it logs in to again.
+    // The next start shows the coins (once the counter has counted up to them, half a second of
+    // game time) and the level the first run ended with (the terms were accepted in it), from the
+    // server it logs in to again.
     PlayScript(R"(wait-for object Menu
 wait-for log Logged in to BrivoServer
+seconds 1
 expect-label Count 2
 press Play
 tap-diff 0

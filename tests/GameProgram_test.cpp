@@ -32,10 +32,12 @@ TEST_F(GameProgramTest, ASecondStartContinuesAtLevelTwoWithTheCoinsItHad) {
     const std::int64_t player = PlayerId();
     ASSERT_GT(player, 0);
 
-    // The level's title and the wallet's counter show what the first run left; the terms come
-    // first on any level past the first.
+    // The level's title and the wallet's counter show what the first run left (the counter
+    // counts up to it in half a second of game time); the terms come first on any level past
+    // the first.
     PlayScript(R"(wait-for object Menu
 wait-for log Logged in to BrivoServer
+seconds 1
 expect-label Count 1
 press Play
 wait-for popup PolicyPopup
