@@ -26,6 +26,7 @@
 #include "platform/runtime/EngineLog.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RecyclingListView.h"
+#include "tests/LocalServerClient.h"
 #include "tests/LocalServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +62,7 @@ protected:
     void StartAndLogIn() {
         server_.emplace(LocalServerProcess::FreePorts(data_.Path()));
         ASSERT_TRUE(server_->WaitStarted()) << server_->Output();
-        auto config = BrivoObject::Create({{"client_key", "test-client-key"}});
-        config->Set("server_urls", std::make_shared<BrivoList>(BrivoList{BrivoValue(
-                                       "ws://127.0.0.1:" + std::to_string(server_->Ports().ws) + "/")}));
-        BrivoConfig::Init(config, Dispatcher::Main());
-        BrivoClient::Options options;
-        options.webSocket.clock = std::make_shared<SystemClock>();
-        BrivoCommunicator::SetClientOptions(std::move(options));
+        Corvel::Testing::PointClientAt(server_->Ports().ws);
         auto comm = BrivoCommunicator::Instance();
         comm->StartCommunicator(true, Dispatcher::Main());
         BrivoApi::Initialize();

@@ -18,6 +18,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatcher.h"
 #include "platform/runtime/EngineLog.h"
+#include "tests/LocalServerClient.h"
 #include "tests/LocalServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -70,29 +71,10 @@ public:
     // Points the client at the program; UDP at `udpPort` when given (0: the program's own port),
     // the server tables at `tablesBase` when given.
     void Configure(std::optional<std::uint16_t> udpPort, const std::string& tablesBase = {}) {
-        using namespace Brivo;
         const auto& ports = server_->Ports();
-        auto config = BrivoObject::Create({{"client_key", "test-client-key"}});
-        config->Set("server_urls", std::make_shared<BrivoList>(BrivoList{BrivoValue(
-                                       "ws://127.0.0.1:" + std::to_string(ports.ws) + "/")}));
-        if (udpPort) {
-            const auto port = *udpPort ? *udpPort : ports.udp;
-            config->Set("server_udp_urls", std::make_shared<BrivoList>(
-                                               BrivoList{BrivoValue("127.0.0.1:" + std::to_string(port))}));
-        }
-        if (!tablesBase.empty()) {
-            config->Set("tables_path", std::make_shared<BrivoList>(BrivoList{BrivoValue(tablesBase)}));
-        }
-        BrivoConfig::Init(config, Dispatcher::Main());
-        BrivoClient::Options options;
-        options.webSocket.clock = std::make_shared<SystemClock>();
-        // The UDP transport paces itself in real time; the world's clock stands still.
-        options.kcpFactory = [] {
-            KcpTransport::Options kcp;
-            kcp.clock = std::make_shared<SystemClock>();
-            return std::make_shared<KcpSide<KcpTransport>>(KcpTransport::Create(std::move(kcp)));
-        };
-        BrivoCommunicator::SetClientOptions(std::move(options));
+        std::optional<std::string> udp;
+        if (udpPort) udp = "127.0.0.1:" + std::to_string(*udpPort ? *udpPort : ports.udp);
+        PointClientAt(ports.ws, udp, tablesBase);
     }
 
     // Communicator, game API, login; false when the login did not come in time.

@@ -20,6 +20,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatcher.h"
 #include "platform/runtime/EngineLog.h"
+#include "tests/LocalServerClient.h"
 #include "tests/LocalServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Testing::LocalServerProcess;
+using Testing::PointClientAt;
 
 enum class Link { WebSocket, Udp };
 
@@ -58,23 +60,8 @@ protected:
         server_.emplace(LocalServerProcess::FreePorts(data_.Path(), {"--rivals", "0"}));
         ASSERT_TRUE(server_->WaitStarted()) << server_->Output();
         const auto& ports = server_->Ports();
-        auto config = BrivoObject::Create({{"client_key", "test-client-key"}});
-        config->Set("server_urls", std::make_shared<BrivoList>(BrivoList{BrivoValue(
-                                       "ws://127.0.0.1:" + std::to_string(ports.ws) + "/")}));
-        if (GetParam() == Link::Udp) {
-            config->Set("server_udp_urls", std::make_shared<BrivoList>(BrivoList{BrivoValue(
-                                               "127.0.0.1:" + std::to_string(ports.udp))}));
-        }
-        BrivoConfig::Init(config, Dispatcher::Main());
-        BrivoClient::Options options;
-        options.webSocket.clock = std::make_shared<SystemClock>();
-        // The UDP transport paces itself in real time; the world's clock stands still.
-        options.kcpFactory = [] {
-            KcpTransport::Options kcp;
-            kcp.clock = std::make_shared<SystemClock>();
-            return std::make_shared<KcpSide<KcpTransport>>(KcpTransport::Create(std::move(kcp)));
-        };
-        BrivoCommunicator::SetClientOptions(std::move(options));
+        PointClientAt(ports.ws, GetParam() == Link::Udp ? std::optional<std::string>("127.0.0.1:" + std::to_string(ports.udp))
+                                                        : std::nullopt);
     }
 
     // The app shell's order: communicator, game API, login; then "attr.getAll".
