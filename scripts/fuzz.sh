@@ -3,7 +3,8 @@
 # build/fuzz and runs each for the given time (default 60 s) on its seeds, its dictionary and its
 # regression folder:
 #   scripts/fuzz.sh [seconds] [target...]        (all targets when none is named)
-# FUZZ_RUNS=<n> runs each target for n inputs instead of a time. A failing input is copied into
+# FUZZ_RUNS=<n> stops each target after n inputs, or at the time if that comes first (0 s: no time
+# limit). A failing input is copied into
 # fuzz/regressions/<target>/, where the ordinary test build replays it; the script then fails.
 # CORVEL_JOBS caps the build's parallel jobs. Logs: build/fuzz/logs/<target>.log.
 set -euo pipefail
@@ -46,7 +47,7 @@ for t in "${targets[@]}"; do
   rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts" "fuzz/regressions/$t"
   limit=(-max_total_time="$seconds")
-  [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$FUZZ_RUNS")
+  [ -n "${FUZZ_RUNS:-}" ] && limit+=(-runs="$FUZZ_RUNS")
   dict=$(dictionary "$t")
   args=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=131072 -print_final_stats=1
         -artifact_prefix="$artifacts" ${dict:+-dict="$dict"})
