@@ -44,8 +44,10 @@ std::size_t BytePool::PooledCount() const {
 }
 
 BytePool& BytePool::Shared() {
-    static BytePool pool;
-    return pool;
+    // Never destroyed: pool tasks still sending while the process exits give their buffers back
+    // after static destructors have run.
+    static BytePool* const pool = new BytePool;
+    return *pool;
 }
 
 }  // namespace Corvel
