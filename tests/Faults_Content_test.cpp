@@ -1,5 +1,6 @@
 // The level content from the local server program, its main root through a spoiling proxy and
-// the program itself as the fallback root: a picture or the shapes file answering 500 or cut off.
+// the program itself as the fallback root: a picture or the shapes file answering 500, stalling or
+// cut off.
 // Every load ends, with the level or with a reported failure (so the level screen can offer its
 // retry and never waits behind the shutter); no spoiled file is cached as a level; and after the
 // failures the loads move to the fallback root and the level comes.
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -28,6 +30,20 @@ using Testing::LocalServerProcess;
 
 struct Mono : Component {};
 
+// The host's HTTP with the loader's time-outs cut short, so that a stalled file times out (on the
+// real transfer) in two seconds instead of ten.
+class ShortTimeoutHttp final : public IHttpGet {
+public:
+    static constexpr std::chrono::milliseconds LIMIT{2000};
+    explicit ShortTimeoutHttp(Dispatcher& dispatcher) : http_(dispatcher) {}
+    void Get(const std::string& url, std::chrono::milliseconds timeout, Callback done) override {
+        http_.Get(url, std::min(timeout, LIMIT), std::move(done));
+    }
+
+private:
+    EngineHttpGet http_;
+};
+
 struct ContentFaultCase {
     const char* name;
     const char* file;
@@ -39,7 +55,7 @@ protected:
     FaultsContentTest() {
         EngineLog::SetEcho(false);
         std::filesystem::create_directory_symlink(CORVEL_LOCAL_SERVER_CONTENT, serverData_.Path() / "content");
-        world_.engine().Services().http = std::make_shared<EngineHttpGet>(world_.engine().GetDispatcher());
+        world_.engine().Services().http = std::make_shared<ShortTimeoutHttp>(world_.engine().GetDispatcher());
     }
     ~FaultsContentTest() override { TestLogic::LoaderConfig = {}; }
 
@@ -110,6 +126,8 @@ using F = FaultHttpProxy::Fault;
 INSTANTIATE_TEST_SUITE_P(Faults, FaultsContentTest,
                          ::testing::Values(ContentFaultCase{"PictureServerError", "4_0.jpg", F::ServerError},
                                            ContentFaultCase{"PictureTruncated", "4_1.jpg", F::Truncated},
+                                           ContentFaultCase{"PictureStalled", "4_1.jpg", F::Stall},
+                                           ContentFaultCase{"ShapesStalled", "4_data.json", F::Stall},
                                            ContentFaultCase{"ShapesServerError", "4_data.json", F::ServerError},
                                            ContentFaultCase{"ShapesTruncated", "4_data.json", F::Truncated}),
                          [](const auto& info) { return std::string(info.param.name); });
