@@ -238,13 +238,12 @@ struct TablesLoader::State : std::enable_shared_from_this<State> {
 
     bool LoadAll(bool loadVersion) {
         StopLoading();
-        {
-            std::lock_guard lock(mutex);
-            if (!queueCreated || queue.empty()) return true;
-        }
+        // The queue is checked and the pass registered in one step: a Reset between the two would
+        // find no pass to cancel, and the pass would then wait out its retries unstoppable.
         auto pass = std::make_shared<Pass>();
         {
             std::lock_guard lock(mutex);
+            if (!queueCreated || queue.empty()) return true;
             running = pass;
         }
         const CancellationToken token = pass->cancellation.Token();
