@@ -24,17 +24,21 @@ class GameApiTest : public Testing::EndToEndTest {
 protected:
     GameApiTest() : EndToEndTest(Testing::TableHost::Served), account_(StoreAccount("player")) {}
 
-    // The app shell's order: start the communicator, then the game API; logged in once the main
-    // thread has seen the login answer.
-    std::shared_ptr<BrivoCommunicator> StartLoggedIn() {
+    enum class Order { CommunicatorFirst, ApiFirst };
+    // By default the app shell's order: start the communicator, then the game API. The game API
+    // then finds the connection open or not, depending on how fast it opened; started first, it
+    // is sure to subscribe to every opened connection. Logged in once the main thread has seen
+    // the login answer.
+    std::shared_ptr<BrivoCommunicator> StartLoggedIn(Order order = Order::CommunicatorFirst) {
         auto comm = BrivoCommunicator::Instance();
         logins_ = 0;
         comm->MessageReceived.Add(BrivoCommunicator::MessageReceivedEvent::Make(
             this, nullptr, [this](const std::string& type, const std::string& code, const BrivoObjectPtr&, int) {
                 if (type == "user.login" && code == "ok") ++logins_;
             }));
+        if (order == Order::ApiFirst) BrivoApi::Initialize();
         comm->StartCommunicator(true, Dispatcher::Main());
-        BrivoApi::Initialize();
+        if (order == Order::CommunicatorFirst) BrivoApi::Initialize();
         EXPECT_TRUE(WaitFor([&] { return logins_ > 0 && comm->LoggedIn(); }));
         return comm;
     }
@@ -116,7 +120,8 @@ TEST_F(GameApiTest, InitializeOnAnOpenConnectionLoadsAtOnceWithoutWaitingForTheN
 
 TEST_F(GameApiTest, AFailedTableLoadIsTriedAgainAtTheNextConnectionUntilItLoaded) {
     tableHost_->SetVersionJson("t", VERSIONS);  // the table file itself is missing at first
-    auto comm = StartLoggedIn();
+    // Only a game API started on a closed connection tries again at the next one.
+    auto comm = StartLoggedIn(Order::ApiFirst);
     auto tables = BrivoApi::Tables();
     // The pauses between downloads pass on the world's clock.
     ASSERT_TRUE(WaitFor([&] {
