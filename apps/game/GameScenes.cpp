@@ -17,6 +17,8 @@
 #include "game/level/LevelLoader.h"
 #include "game/services/ATTInit.h"
 #include "game/services/AdRevenueReport.h"
+#include "game/services/AdjustManager.h"
+#include "game/services/AnalyticCore.h"
 #include "game/services/CurrencyWiring.h"
 #include "game/services/FBController.h"
 #include "game/services/FBTracker.h"
@@ -35,6 +37,10 @@ void BuildLoader(Engine& engine) {
     auto& services = engine.CreateObject("LoaderServices");
     services.AddComponent<ATTInit>();
     services.AddComponent<PerformanceTunerController>();
+    // Product analytics and attribution live for the run on objects of their own. Analytics is
+    // there before the A/B settings start, which hand it the test name and switch it on.
+    engine.CreateObject("AnalyticCore").AddComponent<AnalyticCore>();
+    engine.CreateObject("AdjustManager").AddComponent<AdjustManager>();
     engine.CreateObject("TestLogic").AddComponent<TestLogic>();
     auto& loader = engine.CreateObject("GameLoader").AddComponent<GameLoaderController>();
     loader.sceneLoader.sceneName = MAIN_SCENE;

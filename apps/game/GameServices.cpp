@@ -6,7 +6,11 @@
 #include "game/level/LevelTuning.h"
 
 #include "game/app/StringsLoader.h"
+#include "game/services/AdController.h"
+#include "game/services/BannerAd.h"
 #include "game/services/CurrencyWiring.h"
+#include "game/services/InterstitialAd.h"
+#include "game/services/NotificationsManager.h"
 #include "game/services/RewardedAd.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/FilePreferences.h"
@@ -51,7 +55,14 @@ Corvel::GameObject& Add(Corvel::Engine& engine) {
     CurrencyWiring::Connect();
     auto& services = engine.CreateObject("Services");
     services.AddComponent<StringsLoader>();
-    services.AddComponent<RewardedAd>().Init();
+    // The three formats first: the controller finds them once consent is settled and initialises
+    // them (interstitial, rewarded, banner) when the ad SDK is up.
+    services.AddComponent<InterstitialAd>();
+    services.AddComponent<RewardedAd>();
+    services.AddComponent<BannerAd>();
+    services.AddComponent<AdController>();
+    // Before the level sequencer, which finds it when it wakes.
+    services.AddComponent<NotificationsManager>();
     return services;
 }
 
