@@ -19,6 +19,7 @@
 #include "game/services/AdRevenueReport.h"
 #include "game/services/AdjustManager.h"
 #include "game/services/AnalyticCore.h"
+#include "game/services/BannerAd.h"
 #include "game/services/CurrencyWiring.h"
 #include "game/services/FBController.h"
 #include "game/services/FBTracker.h"
@@ -26,6 +27,7 @@
 #include "game/services/PerformanceTunerController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/ui/Canvas.h"
 
 using namespace Corvel;
 
@@ -138,6 +140,10 @@ void BuildMain(Engine& engine, const Options& options) {
         else *firstStart = true;
     }));
     const LevelView level = LevelView::Build(engine);
+    // The banner comes up under a level: the level's canvas takes the taller reference while it
+    // shows, which draws the level smaller about its centre and clears the bottom for the strip.
+    if (auto* banner = BannerAd::Instance())
+        if (auto* canvas = Canvas::Of(level.playButton->gameObject())) banner->scalableCanvases.emplace_back(canvas);
     const MenuView menu = MenuView::Build(engine, level);
     *shell = menu.menu;
     if (*firstStart) menu.menu->OnFirstStart();
