@@ -3,6 +3,7 @@
 #include "apps/game/AdPlaceholder.h"
 #include "apps/game/CoinCounterView.h"
 #include "apps/game/GameScenes.h"
+#include "apps/game/ReviewPromptView.h"
 #include "game/level/LevelTuning.h"
 
 #include "game/app/StringsLoader.h"
@@ -19,6 +20,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatcher.h"
+#include "platform/sdk/LocalReviewPrompt.h"
 
 namespace GameServices {
 
@@ -42,9 +44,13 @@ void UseWallClockForTimers() { Corvel::Dispatcher::Main().SetClock(Corvel::Clock
 void BuildScenes(Corvel::Engine& engine) {
     // The window's level view zooms: the zoom switch is on here.
     LevelTuning::SetSource([](std::string_view key, bool defaultValue) { return key == "picture_zoom" ? true : defaultValue; });
+    // The store-review prompt is a dialog the window draws, unless another prompt was installed.
+    if (std::dynamic_pointer_cast<Corvel::Sdk::LoggingReviewPrompt>(Corvel::Sdk::ReviewPrompt::Shared()))
+        Corvel::Sdk::ReviewPrompt::SetShared(std::make_shared<Corvel::Sdk::LocalReviewPrompt>());
     GameScenes::Options options;
     options.addToMainScene = [](Corvel::Engine& e) {
         CoinCounterView::Build(e);
+        ReviewPromptView::Build(e);
         AdPlaceholder::Build(e);
     };
     GameScenes::Build(engine, options);

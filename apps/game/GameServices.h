@@ -27,7 +27,8 @@ void UseWallClockForTimers();
 
 // The program's game: the loader scene at once, the main scene with the menu when the loader
 // activates it, and the program's own views over the main scene (the coin counter, the
-// advertisement placeholder).
+// store-review dialog, the advertisement placeholder). The program's store-review prompt
+// (Sdk::LocalReviewPrompt) is installed here unless a test installed another.
 void BuildScenes(Corvel::Engine& engine);
 
 // Adds the app-wide components on one object of the active scene, before the level sequencer
