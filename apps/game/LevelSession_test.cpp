@@ -47,6 +47,7 @@ protected:
     void TearDown() override {
         LevelTuning::SetSource(nullptr);
         LevelController::Services() = {};
+        ATTInit::Ready = false;
     }
     void Open() {
         std::string error;
