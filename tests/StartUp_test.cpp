@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace Corvel::Brivo {
 namespace {
 
@@ -55,6 +57,12 @@ protected:
             ASSERT_TRUE(WaitFor([this] { return remote_->AnswersDue() == 0; }));
         }
     }
+    // The loader scene's analytics core takes the shell's reports when it wakes; this test catches
+    // them in its place from then on.
+    void BuildScenesCatchingReports() {
+        GameScenes::Build(world_.engine());
+        reports_.emplace();
+    }
     double Now() { return world_.engine().RealtimeSinceStartup(); }
     bool InMainScene() { return world_.engine().ActiveScene().Name() == GameScenes::MAIN_SCENE; }
     std::string Status() {
@@ -77,11 +85,11 @@ protected:
 
     std::shared_ptr<Sdk::Recorder> recorder_ = std::make_shared<Sdk::Recorder>();
     std::shared_ptr<RecordingRemoteConfig> remote_ = std::make_shared<RecordingRemoteConfig>(recorder_, Clock::Default());
-    Corvel::Testing::CaughtReports reports_;
+    std::optional<Corvel::Testing::CaughtReports> reports_;
 };
 
 TEST_F(StartUpTest, TheGameStartsStepByStepAndKeepsItsConnection) {
-    GameScenes::Build(world_.engine());
+    BuildScenesCatchingReports();
 
     // 1. The loader: the start is counted, the configuration starts, the main scene loads held.
     AdvanceTo(0.1);
@@ -134,7 +142,7 @@ TEST_F(StartUpTest, TheGameStartsStepByStepAndKeepsItsConnection) {
     const auto subscribed = Subscriptions();
     const std::size_t logins = server_.ReceivedOfType("user.login").size();
     server_.DropConnection();
-    ASSERT_TRUE(WaitFor([&] { return reports_.Count("Server disconnect") >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return reports_->Count("Server disconnect") >= 1; }));
     const double lost = Now();
     AdvanceTo(lost + 2.9);
     Settle();

@@ -3,9 +3,22 @@
 #include "apps/game/AdPlaceholder.h"
 
 #include "apps/frontend/TestScene.h"
+#include "apps/game/GameScenes.h"
+#include "apps/game/GameServices.h"
+#include "game/app/EventController.h"
+#include "game/app/MenuLogic.h"
+#include "game/level/LevelController.h"
+#include "game/level/LevelTuning.h"
+#include "game/services/ATTInit.h"
+#include "game/services/BannerAd.h"
 #include "platform/engine/World.h"
+#include "platform/runtime/Dispatcher.h"
+#include "platform/runtime/testing/WaitUntil.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/sdk/RecordingAdMediation.h"
+#include "platform/sdk/RecordingRemoteConfig.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -21,7 +34,7 @@ using namespace Corvel::TestScene;
 using Sdk::AdFormat;
 
 constexpr int kWidth = 540, kHeight = 960;
-const Rgba kScreen{200, 60, 60}, kCurtain{13, 15, 23}, kCard{148, 217, 255};
+const Rgba kScreen{200, 60, 60}, kCurtain{13, 15, 23}, kCard{148, 217, 255}, kHintBlue{61, 120, 217};
 
 class AdPlaceholderTest : public ::testing::Test {
 protected:
@@ -95,6 +108,110 @@ TEST_F(AdPlaceholderTest, WithAnotherAdSdkNothingIsDrawn) {
     ads->Show(AdFormat::Rewarded, "unit");
     Sdk::AdMediation::SetShared(std::make_shared<Sdk::RecordingAdMediation>(std::make_shared<Sdk::Recorder>()));
     EXPECT_GT(ShareNear(Shot("other"), 0, 0, kWidth, kHeight, kScreen, 12), 0.99);
+}
+
+// The program's scenes with their advertisements, from the start button to a level that has
+// both: the interstitial over the level's start, then the banner under the level.
+class ProgramAdsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EngineLog::SetEcho(false);
+        EventController::ResetForTesting();
+        Sdk::AdMediation::SetShared(ads);
+        Sdk::RemoteConfig::SetShared(remote);
+        remote->ScriptFetch(Sdk::RecordingRemoteConfig::FetchOutcome::Success, {{"brivo_config", ""}, {"is_live", "true"}},
+                            std::chrono::milliseconds(100));
+        std::string error;
+        front = OpenHeadless(world.engine(), kWidth, kHeight, error);
+        ASSERT_NE(front, nullptr) << error;
+        world.prefs().SetInt("tutorial", 1);
+        world.prefs().SetInt("policy", 1);
+    }
+    void TearDown() override {
+        Dispatcher::Main().Shutdown();
+        remote->Stop();
+        Sdk::RemoteConfig::SetShared(nullptr);
+        Sdk::AdMediation::SetShared(nullptr);
+        LevelTuning::SetSource(nullptr);
+        ATTInit::Ready = false;
+        MenuLogic::InAd = false;
+    }
+
+    // The game from its loader to the menu at the level index given, built in.
+    void StartAt(int level) {
+        world.prefs().SetInt("currentLevel", level);
+        world.prefs().SetInt("trueCurrentLevel", level);
+        GameServices::BuildScenes(world.engine());
+        for (int i = 0; i < 600 && world.engine().ActiveScene().Name() != GameScenes::MAIN_SCENE; ++i) Frames(1);
+        ASSERT_EQ(world.engine().ActiveScene().Name(), GameScenes::MAIN_SCENE);
+        Frames(30);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            front->Step(1.0 / 60);
+            ASSERT_TRUE(Corvel::Testing::WaitUntil([this] { return remote->AnswersDue() == 0; }, std::chrono::seconds(20),
+                                                   [this] { world.RunFrame(Seconds(0)); }));
+        }
+    }
+    // Drawn frames until the condition holds, at most `seconds` of game time.
+    bool FramesUntil(const std::function<bool()>& condition, double seconds = 20) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !condition(); ++i) Frames(1);
+        return condition();
+    }
+    bool Press(const std::string& name) {
+        Button* found = nullptr;
+        for (auto* b : world.engine().FindAllOfType<Button>())
+            if (b->gameObject().Name() == name && b->gameObject().ActiveInHierarchy()) found = b;
+        return found && found->Press();
+    }
+    bool Playing() {
+        for (auto* p : world.engine().FindAllOfType<Popup>(true))
+            if (p->TemplateName() == "ShutterPopup" && p->IsVisible()) return false;
+        auto* level = world.engine().FindFirstOfType<LevelController>();
+        return level && level->InLevel();
+    }
+    RgbaImage Shot(const std::string& name) {
+        auto image = front->Capture();
+        KeepForViewing(image, "ProgramAds-" + name);
+        return image;
+    }
+    bool Drawn(const std::string& text) const {
+        const auto texts = front->LastDrawList().All<TextCommand>();
+        return std::any_of(texts.begin(), texts.end(), [&](const TextCommand* t) { return t->text == text; });
+    }
+
+    World world;
+    std::shared_ptr<Sdk::LocalAdMediation> ads = std::make_shared<Sdk::LocalAdMediation>();
+    std::shared_ptr<Sdk::RecordingRemoteConfig> remote =
+        std::make_shared<Sdk::RecordingRemoteConfig>(std::make_shared<Sdk::Recorder>(), Clock::Default());
+    std::unique_ptr<FrontEnd> front;
+};
+
+TEST_F(ProgramAdsTest, TheThirdLevelOpensBehindAnInterstitialAndPlaysAboveTheBanner) {
+    StartAt(2);
+    EXPECT_FALSE(ads->BannerVisible()) << "no banner in the menu";
+    EXPECT_LT(ShareNear(Shot("menu"), 0, kHeight - 60, kWidth, 55, kCard, 12), 0.5);
+
+    ASSERT_TRUE(Press("Play"));
+    ASSERT_TRUE(FramesUntil([&] { return ads->ShowingFormat() == AdFormat::Interstitial; })) << "no interstitial";
+    Frames(2);
+    auto up = Shot("interstitial");
+    EXPECT_GT(ShareNear(up, 0, 0, kWidth, 150, kCurtain, 12), 0.98) << "the curtain over the level";
+    EXPECT_GT(ShareNear(up, 80, 250, 380, 40, kCard, 12), 0.95);
+    EXPECT_TRUE(Drawn("Interstitial"));
+    EXPECT_EQ(world.engine().TimeScale(), 0.0f) << "the level's time stands still under it";
+
+    ASSERT_TRUE(FramesUntil([&] { return !ads->ShowingFormat() && Playing(); })) << "the level never came";
+    Frames(2);
+    auto level = Shot("level-with-banner");
+    EXPECT_EQ(world.engine().TimeScale(), 1.0f);
+    EXPECT_LT(ShareNear(level, 0, 0, kWidth, 150, kCurtain, 12), 0.5) << "the curtain has gone";
+    ASSERT_TRUE(ads->BannerVisible());
+    EXPECT_TRUE(BannerAd::Instance()->bannerIsShowing);
+    EXPECT_GT(ShareNear(level, 0, kHeight - 60, kWidth, 55, kCard, 12), 0.95) << "the banner strip along the bottom";
+    // The level is drawn smaller about its centre: the hint button stands whole above the strip.
+    EXPECT_GT(ShareNear(level, 355, 842, 30, 46, kHintBlue, 20), 0.9) << "the hint button";
+    EXPECT_TRUE(Drawn("Hint"));
 }
 
 }  // namespace

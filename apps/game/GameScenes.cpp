@@ -17,6 +17,9 @@
 #include "game/level/LevelLoader.h"
 #include "game/services/ATTInit.h"
 #include "game/services/AdRevenueReport.h"
+#include "game/services/AdjustManager.h"
+#include "game/services/AnalyticCore.h"
+#include "game/services/BannerAd.h"
 #include "game/services/CurrencyWiring.h"
 #include "game/services/FBController.h"
 #include "game/services/FBTracker.h"
@@ -24,6 +27,7 @@
 #include "game/services/PerformanceTunerController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/ui/Canvas.h"
 
 using namespace Corvel;
 
@@ -35,6 +39,10 @@ void BuildLoader(Engine& engine) {
     auto& services = engine.CreateObject("LoaderServices");
     services.AddComponent<ATTInit>();
     services.AddComponent<PerformanceTunerController>();
+    // Product analytics and attribution live for the run on objects of their own. Analytics is
+    // there before the A/B settings start, which hand it the test name and switch it on.
+    engine.CreateObject("AnalyticCore").AddComponent<AnalyticCore>();
+    engine.CreateObject("AdjustManager").AddComponent<AdjustManager>();
     engine.CreateObject("TestLogic").AddComponent<TestLogic>();
     auto& loader = engine.CreateObject("GameLoader").AddComponent<GameLoaderController>();
     loader.sceneLoader.sceneName = MAIN_SCENE;
@@ -132,6 +140,10 @@ void BuildMain(Engine& engine, const Options& options) {
         else *firstStart = true;
     }));
     const LevelView level = LevelView::Build(engine);
+    // The banner comes up under a level: the level's canvas takes the taller reference while it
+    // shows, which draws the level smaller about its centre and clears the bottom for the strip.
+    if (auto* banner = BannerAd::Instance())
+        if (auto* canvas = Canvas::Of(level.playButton->gameObject())) banner->scalableCanvases.emplace_back(canvas);
     const MenuView menu = MenuView::Build(engine, level);
     *shell = menu.menu;
     if (*firstStart) menu.menu->OnFirstStart();

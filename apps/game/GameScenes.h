@@ -4,11 +4,13 @@
 // - The loader scene (built at once into the engine's active scene): the loader screen with the
 //   load's progress, GameLoaderController (loading the main scene with its activation held back
 //   until the remote configuration's initialisation has ended), the A/B settings (TestLogic, which
-//   starts the remote configuration and the play-time counter), the consent gate and the
-//   loading-time telemetry.
+//   starts the remote configuration and the play-time counter), the consent gate, the
+//   loading-time telemetry, product analytics (before the A/B settings, which switch it on) and
+//   attribution; the last two live for the run.
 // - The main scene (registered, activated by the loader): the app-wide services (the backend glue
-//   Network and Server, the wallet, the Facebook glue and app events, the advertisements and
-//   GameServices' parts), the level view with its session, and over its start screen the menu
+//   Network and Server, the wallet, the Facebook glue and app events, and GameServices' parts:
+//   the advertisements and the reminder schedule), the level view with its session (its canvas
+//   makes room for the banner while one shows), and over its start screen the menu
 //   (play button, settings, pause and exit popups, the progress question when Network offers one,
 //   and an empty "MetaButtons" container where the meta-game's buttons go).
 //

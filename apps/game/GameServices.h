@@ -2,9 +2,10 @@
 // GameServices: what the program gives the game around its scenes. The host's services (the
 // preferences in a file of the data folder, so the player's progress and coins last between
 // runs; HTTP over the network layer; for the headless program a game clock of its own), and the
-// app-wide components the window's scenes rely on: the string table of the device language and
-// the rewarded advertisement (over the program's ad service stand-in, which answers as a working
-// one).
+// app-wide components of the main scene: the string table of the device language, the
+// advertisements (the interstitial, rewarded and banner formats and the controller that starts
+// the ad service once consent is settled; over the program's ad service stand-in, which answers
+// as a working one) and the schedule of local reminders.
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/HostServices.h"
@@ -26,10 +27,12 @@ void UseWallClockForTimers();
 
 // The program's game: the loader scene at once, the main scene with the menu when the loader
 // activates it, and the program's own views over the main scene (the coin counter, the
-// advertisement placeholder).
+// store-review dialog, the advertisement placeholder). The program's store-review prompt
+// (Sdk::LocalReviewPrompt) is installed here unless a test installed another.
 void BuildScenes(Corvel::Engine& engine);
 
-// Adds the app-wide components on one object of the active scene; returns it.
+// Adds the app-wide components on one object of the active scene, before the level sequencer
+// (which finds the notification schedule when it wakes); returns it.
 Corvel::GameObject& Add(Corvel::Engine& engine);
 
 }  // namespace GameServices

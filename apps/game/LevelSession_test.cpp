@@ -9,6 +9,7 @@
 #include "game/app/Currency.h"
 #include "game/level/LevelTuning.h"
 #include "game/level/WinPopup.h"
+#include "game/services/ATTInit.h"
 #include "platform/ui/LineRenderer.h"
 #include "platform/engine/World.h"
 #include "platform/sdk/AdMediation.h"
@@ -46,11 +47,14 @@ protected:
     void TearDown() override {
         LevelTuning::SetSource(nullptr);
         LevelController::Services() = {};
+        ATTInit::Ready = false;
     }
     void Open() {
         std::string error;
         front = OpenHeadless(world.engine(), kWidth, kHeight, error);
         ASSERT_NE(front, nullptr) << error;
+        // The loader scene's consent gate, which the advertisements wait for.
+        world.engine().CreateObject("Consent").AddComponent<ATTInit>();
         GameServices::Add(world.engine());
         view = LevelView::Build(world.engine());
         Frames(2);
