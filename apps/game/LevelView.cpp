@@ -210,12 +210,12 @@ LevelView LevelView::Build(Engine& engine) {
     auto& done = DoneAnimation("DoneAnim", play, MAX_SLOTS);
 
     // ---- the bottom: what to do, and the hint button with its price and its prompt
-    auto& hint = Label("Hint", play, "Tap a difference on either picture. Drag to move, scroll to zoom.", 36,
-                       TextAnchor::MiddleLeft);
+    // Placed from the centre like the hint button beside it, so that both move up together when
+    // the banner shrinks the level about its centre.
+    auto& hint = ViewParts::Label("Hint", play, "Tap a difference on either picture. Drag to move, scroll to zoom.",
+                                  {-180, -860}, {600, 140}, 36, {0.78f, 0.83f, 0.9f, 1});
+    hint.alignment = TextAnchor::MiddleLeft;
     hint.wrap = true;
-    hint.color = {0.78f, 0.83f, 0.9f, 1};
-    DockAlongEdge(RectOf(hint.gameObject()), 0, 140, 60, 30);
-    RectOf(hint.gameObject()).right = 420;
     auto& hintButton = UiWidgets::CaptionButton("HintButton", play, "Hint", {330, -860}, {300, 130}, UiWidgets::kBlue);
     auto& price = UiWidgets::Badge(hintButton.gameObject(), "1", {140, 55}, UiWidgets::kGold);
     auto& arrow = ViewParts::Panel("TipArrow", play, {120, -860}, {100, 100}, UiWidgets::kGold).gameObject();

@@ -95,7 +95,8 @@ MenuView MenuView::Build(Engine& engine, const LevelView& level) {
 
     view.settingsButton = &GearButton("Settings", start, {0, 1}, {110, -110}, 140);
     auto* play = level.session ? level.session->levelView.Get() : nullptr;
-    if (play) view.pauseButton = &GearButton("Pause", *play, {0, 0}, {100, 235}, 120);
+    // From the centre, as the level's bottom row is: they move up together above the banner.
+    if (play) view.pauseButton = &GearButton("Pause", *play, {0.5f, 0.5f}, {-440, -740}, 120);
 
     // ---- the menu shell
     auto& menuObject = engine.CreateObject("Menu");
