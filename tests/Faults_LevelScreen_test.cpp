@@ -65,18 +65,9 @@ protected:
             if (p->TemplateName() == templateName && p->State() == PopupState::Shown) return p;
         return nullptr;
     }
-    bool Press(const std::string& name) {
-        Button* found = nullptr;
-        for (auto* b : world_.engine().FindAllOfType<Button>())
-            if (b->gameObject().Name() == name && b->gameObject().ActiveInHierarchy()) found = b;
-        return found && found->Press();
-    }
+    bool Press(const std::string& name) { return TestScene::PressButton(world_.engine(), name); }
     // The level runs and the shutter has gone (its hide animation too).
-    bool Playing() {
-        for (auto* p : world_.engine().FindAllOfType<Popup>(true))
-            if (p->TemplateName() == "ShutterPopup" && p->IsVisible()) return false;
-        return view_.session->InLevel();
-    }
+    bool Playing() { return !TestScene::PopupVisible(world_.engine(), "ShutterPopup") && view_.session->InLevel(); }
 
     TempFolder serverData_;
     LogCapture log_;

@@ -1,5 +1,9 @@
 #include "apps/frontend/TestScene.h"
 
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Popup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +16,39 @@ GameObject& Element(const std::string& name, GameObject* parent, Vector2 positio
     o.AddComponent<RectTransform>().size = size;
     o.transform().localPosition = {position.x, position.y, 0};
     return o;
+}
+
+std::vector<std::string> DrawnTexts(const FrontEnd& front) {
+    std::vector<std::string> out;
+    for (const auto* t : front.LastDrawList().All<TextCommand>()) out.push_back(t->text);
+    return out;
+}
+
+bool Drew(const FrontEnd& front, const std::string& text) {
+    const auto texts = DrawnTexts(front);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool PressButton(Engine& engine, const std::string& name) {
+    Button* found = nullptr;
+    for (auto* b : engine.FindAllOfType<Button>())
+        if (b->gameObject().Name() == name && b->gameObject().ActiveInHierarchy()) found = b;
+    return found && found->Press();
+}
+
+bool PopupVisible(Engine& engine, const std::string& templateName) {
+    for (auto* p : engine.FindAllOfType<Popup>(true))
+        if (p->TemplateName() == templateName && p->IsVisible()) return true;
+    return false;
+}
+
+GameObject& ColouredScreen(Engine& engine, Rgba color) {
+    auto& screen = engine.CreateObject("Screen");
+    screen.AddComponent<Canvas>();
+    auto& fill = GameObject::Create("Fill", &screen);
+    fill.AddComponent<RectTransform>().StretchToParent();
+    fill.AddComponent<Image>().color = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f};
+    return fill;
 }
 
 Image& ColouredImage(const std::string& name, GameObject* parent, Vector2 position, Vector2 size, Color color) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Corvel::TestScene {
 
@@ -30,6 +31,14 @@ std::unique_ptr<FrontEnd> OpenHeadless(Engine& engine, int width, int height, st
 // CORVEL_SCREENSHOT_DIR, for a person to look at.
 void KeepForViewing(const RgbaImage& image, const std::string& name);
 
+// The texts of the last frame drawn, in drawing order; whether one of them is `text`.
+std::vector<std::string> DrawnTexts(const FrontEnd& front);
+bool Drew(const FrontEnd& front, const std::string& text);
+// Presses the newest active button of that name as a finger would; false when there is none.
+bool PressButton(Engine& engine, const std::string& name);
+// Whether a popup made from that template is on screen (showing, shown or still hiding).
+bool PopupVisible(Engine& engine, const std::string& templateName);
+
 struct Rgba {
     int r = 0, g = 0, b = 0, a = 255;
 };
@@ -37,5 +46,9 @@ Rgba PixelAt(const RgbaImage& image, int x, int y);
 // Share (0..1) of the pixels of the window rectangle (x, y, w, h; y down) within `tolerance` of
 // `color` in every channel.
 double ShareNear(const RgbaImage& image, int x, int y, int w, int h, Rgba color, int tolerance = 40);
+
+// A screen of a colour of its own on a canvas of its own, to tell an overlay from what lies under
+// it; returns the object of the fill (an image stretched over the screen).
+GameObject& ColouredScreen(Engine& engine, Rgba color);
 
 }  // namespace Corvel::TestScene

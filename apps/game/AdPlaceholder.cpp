@@ -22,10 +22,7 @@ const char* Title(Sdk::AdFormat format) {
 }  // namespace
 
 AdPlaceholder& AdPlaceholder::Build(Engine& engine) {
-    auto& root = engine.CreateObject("AdPlaceholder");
-    auto& canvas = root.AddComponent<Canvas>();
-    canvas.sortingOrder = SORTING_ORDER;
-    canvas.matchWidthOrHeight = 1;
+    auto& root = ViewParts::OverlayCanvas(engine, "AdPlaceholder", SORTING_ORDER);
     auto& overlay = root.AddComponent<AdPlaceholder>();
 
     auto& curtain = Fill("FullScreenAd", root, kCurtain);  // a ray-cast target: it takes the taps

@@ -44,12 +44,7 @@ protected:
         std::string error;
         front = OpenHeadless(world.engine(), kWidth, kHeight, error);
         ASSERT_NE(front, nullptr) << error;
-        // A screen of the game under the overlay, in a colour of its own.
-        auto& screen = world.engine().CreateObject("Screen");
-        screen.AddComponent<Canvas>();
-        auto& fill = GameObject::Create("Fill", &screen);
-        fill.AddComponent<RectTransform>().StretchToParent();
-        fill.AddComponent<Image>().color = {kScreen.r / 255.0f, kScreen.g / 255.0f, kScreen.b / 255.0f, 1};
+        ColouredScreen(world.engine(), kScreen);  // the game under the overlay
         AdPlaceholder::Build(world.engine());
     }
     void TearDown() override { Sdk::AdMediation::SetShared(nullptr); }
@@ -60,10 +55,7 @@ protected:
         KeepForViewing(image, "AdPlaceholder-" + name);
         return image;
     }
-    bool Drawn(const std::string& text) const {
-        const auto texts = front->LastDrawList().All<TextCommand>();
-        return std::any_of(texts.begin(), texts.end(), [&](const TextCommand* t) { return t->text == text; });
-    }
+    bool Drawn(const std::string& text) const { return Drew(*front, text); }
 
     World world;
     std::shared_ptr<Sdk::LocalAdMediation> ads = std::make_shared<Sdk::LocalAdMediation>();
@@ -158,27 +150,17 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 60) && !condition(); ++i) Frames(1);
         return condition();
     }
-    bool Press(const std::string& name) {
-        Button* found = nullptr;
-        for (auto* b : world.engine().FindAllOfType<Button>())
-            if (b->gameObject().Name() == name && b->gameObject().ActiveInHierarchy()) found = b;
-        return found && found->Press();
-    }
+    bool Press(const std::string& name) { return PressButton(world.engine(), name); }
     bool Playing() {
-        for (auto* p : world.engine().FindAllOfType<Popup>(true))
-            if (p->TemplateName() == "ShutterPopup" && p->IsVisible()) return false;
         auto* level = world.engine().FindFirstOfType<LevelController>();
-        return level && level->InLevel();
+        return !PopupVisible(world.engine(), "ShutterPopup") && level && level->InLevel();
     }
     RgbaImage Shot(const std::string& name) {
         auto image = front->Capture();
         KeepForViewing(image, "ProgramAds-" + name);
         return image;
     }
-    bool Drawn(const std::string& text) const {
-        const auto texts = front->LastDrawList().All<TextCommand>();
-        return std::any_of(texts.begin(), texts.end(), [&](const TextCommand* t) { return t->text == text; });
-    }
+    bool Drawn(const std::string& text) const { return Drew(*front, text); }
 
     World world;
     std::shared_ptr<Sdk::LocalAdMediation> ads = std::make_shared<Sdk::LocalAdMediation>();

@@ -43,11 +43,7 @@ protected:
         KeepForViewing(image, "Championship-" + name);
         return image;
     }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto* t : front->LastDrawList().All<TextCommand>()) out.push_back(t->text);
-        return out;
-    }
+    std::vector<std::string> Texts() const { return DrawnTexts(*front); }
     bool Shows(const std::string& text) const {
         const auto texts = Texts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();

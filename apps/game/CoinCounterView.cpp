@@ -20,10 +20,7 @@ constexpr Color kMark{0.3f, 0.2f, 0.05f, 1};
 }  // namespace
 
 CoinCounterView CoinCounterView::Build(Engine& engine) {
-    auto& root = engine.CreateObject("CoinCounter");
-    auto& canvas = root.AddComponent<Canvas>();
-    canvas.sortingOrder = SORTING_ORDER;
-    canvas.matchWidthOrHeight = 1;
+    auto& root = ViewParts::OverlayCanvas(engine, "CoinCounter", SORTING_ORDER);
 
     auto& pill = Element("Pill", root, {1, 1}, CENTRE_FROM_TOP_RIGHT, SIZE);
     auto& background = Panel("Background", pill, {0, 0}, SIZE, kPill, 30);

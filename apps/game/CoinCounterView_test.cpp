@@ -38,11 +38,7 @@ protected:
         return image;
     }
     // The texts drawn in the last frame.
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto* t : front->LastDrawList().All<TextCommand>()) out.push_back(t->text);
-        return out;
-    }
+    std::vector<std::string> Texts() const { return DrawnTexts(*front); }
     static bool Has(const std::vector<std::string>& texts, const std::string& text) {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }

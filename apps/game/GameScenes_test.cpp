@@ -70,27 +70,13 @@ protected:
         KeepForViewing(image, "GameScenes-" + name);
         return image;
     }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto* t : front->LastDrawList().All<TextCommand>()) out.push_back(t->text);
-        return out;
-    }
-    bool Drawn(const std::string& text) const {
-        const auto texts = Texts();
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
+    std::vector<std::string> Texts() const { return DrawnTexts(*front); }
+    bool Drawn(const std::string& text) const { return Drew(*front, text); }
     // The newest active button of that name; pressed as a finger would.
-    bool Press(const std::string& name) {
-        Button* found = nullptr;
-        for (auto* b : world.engine().FindAllOfType<Button>())
-            if (b->gameObject().Name() == name && b->gameObject().ActiveInHierarchy()) found = b;
-        return found && found->Press();
-    }
+    bool Press(const std::string& name) { return PressButton(world.engine(), name); }
     bool Playing() {
-        for (auto* p : world.engine().FindAllOfType<Popup>(true))
-            if (p->TemplateName() == "ShutterPopup" && p->IsVisible()) return false;
         auto* level = world.engine().FindFirstOfType<LevelController>();
-        return level && level->InLevel();
+        return !PopupVisible(world.engine(), "ShutterPopup") && level && level->InLevel();
     }
     template <class T>
     T* Find(const char* name) {

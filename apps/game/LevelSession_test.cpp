@@ -68,12 +68,7 @@ protected:
     bool RunUntil(const std::function<bool()>& condition, double limit = 10) { return world.RunUntil(condition, limit); }
 
     // The newest active button of that name on screen; pressed as a finger would.
-    bool Press(const std::string& name) {
-        Button* found = nullptr;
-        for (auto* b : world.engine().FindAllOfType<Button>())
-            if (b->gameObject().Name() == name && b->gameObject().ActiveInHierarchy()) found = b;
-        return found && found->Press();
-    }
+    bool Press(const std::string& name) { return PressButton(world.engine(), name); }
     Popup* Shown(const std::string& templateName) {
         for (auto* p : world.engine().FindAllOfType<Popup>(true))
             if (p->TemplateName() == templateName && p->State() == PopupState::Shown) return p;
@@ -95,11 +90,7 @@ protected:
     }
     void TapZone(int picture, int k) { Tap(picture, Zone(k).x, Zone(k).y); }
     // The level runs and the shutter has gone (its hide animation too).
-    bool Playing() {
-        for (auto* p : world.engine().FindAllOfType<Popup>(true))
-            if (p->TemplateName() == "ShutterPopup" && p->IsVisible()) return false;
-        return view.session->InLevel();
-    }
+    bool Playing() { return !PopupVisible(world.engine(), "ShutterPopup") && view.session->InLevel(); }
     void WaitForLevel() { ASSERT_TRUE(RunUntil([&] { return Playing(); })) << "no level started"; }
     void RunOutOfTime() {
         ASSERT_TRUE(RunUntil([&] { return Shown("TimeoutPopup") != nullptr; }, 400)) << "no time-out";

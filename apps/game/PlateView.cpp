@@ -35,11 +35,8 @@ Button& IconButton(const char* name, GameObject& parent, Vector2 position, Sprit
 namespace PlateView {
 
 UserPanel& Build(Engine& engine) {
-    auto& root = engine.CreateObject("PlayerPlate");
+    auto& root = ViewParts::OverlayCanvas(engine, "PlayerPlate", SORTING_ORDER);
     root.SetActive(false);
-    auto& canvas = root.AddComponent<Canvas>();
-    canvas.sortingOrder = SORTING_ORDER;
-    canvas.matchWidthOrHeight = 1;
     auto& plateObject = Element("Plate", root, {0, 1}, kPlateCentre, kPlateSize);
     auto& background = Panel("Background", plateObject, {0, 0}, kPlateSize, kPlate, 28);
     background.raycastTarget = true;

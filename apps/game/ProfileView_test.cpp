@@ -63,11 +63,7 @@ protected:
         Frames(2);
         return *profile;
     }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> out;
-        for (const auto* t : front->LastDrawList().All<TextCommand>()) out.push_back(t->text);
-        return out;
-    }
+    std::vector<std::string> Texts() const { return DrawnTexts(*front); }
     bool Shows(const std::string& text) const {
         const auto texts = Texts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();

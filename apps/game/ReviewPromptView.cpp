@@ -22,10 +22,7 @@ Text& Caption(Button& button) { return *button.gameObject().Children().at(0)->Ge
 }  // namespace
 
 ReviewPromptView& ReviewPromptView::Build(Engine& engine) {
-    auto& root = engine.CreateObject("ReviewPrompt");
-    auto& canvas = root.AddComponent<Canvas>();
-    canvas.sortingOrder = SORTING_ORDER;
-    canvas.matchWidthOrHeight = 1;
+    auto& root = ViewParts::OverlayCanvas(engine, "ReviewPrompt", SORTING_ORDER);
     auto& view = root.AddComponent<ReviewPromptView>();
 
     auto& dim = Fill("Dim", root, UiWidgets::kDim);  // a ray-cast target: it takes the taps

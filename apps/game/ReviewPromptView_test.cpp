@@ -35,13 +35,8 @@ protected:
         std::string error;
         front = OpenHeadless(world.engine(), kWidth, kHeight, error);
         ASSERT_NE(front, nullptr) << error;
-        // A screen of the game under the dialog, in a colour of its own, that counts its taps.
-        auto& screen = world.engine().CreateObject("Screen");
-        screen.AddComponent<Canvas>();
-        auto& fill = GameObject::Create("Fill", &screen);
-        fill.AddComponent<RectTransform>().StretchToParent();
-        fill.AddComponent<Image>().color = {kScreen.r / 255.0f, kScreen.g / 255.0f, kScreen.b / 255.0f, 1};
-        fill.AddComponent<Button>().onClick.AddListener([this] { ++screenTaps; });
+        // The game under the dialog, which counts its taps.
+        ColouredScreen(world.engine(), kScreen).AddComponent<Button>().onClick.AddListener([this] { ++screenTaps; });
         ReviewPromptView::Build(world.engine());
     }
     void TearDown() override {
@@ -55,10 +50,7 @@ protected:
         KeepForViewing(image, "ReviewPrompt-" + name);
         return image;
     }
-    bool Drawn(const std::string& text) const {
-        const auto texts = front->LastDrawList().All<TextCommand>();
-        return std::any_of(texts.begin(), texts.end(), [&](const TextCommand* t) { return t->text == text; });
-    }
+    bool Drawn(const std::string& text) const { return Drew(*front, text); }
     void Click(Vector2 at) {
         front->Input().MouseDown(at);
         front->Step(1.0 / 60);

@@ -47,10 +47,7 @@ protected:
         KeepForViewing(image, "Shop-" + name);
         return image;
     }
-    bool Drawn(const std::string& text) const {
-        const auto all = front->LastDrawList().All<TextCommand>();
-        return std::any_of(all.begin(), all.end(), [&](const TextCommand* t) { return t->text == text; });
-    }
+    bool Drawn(const std::string& text) const { return Drew(*front, text); }
     bool DrawnContaining(const std::string& fragment) const {
         const auto all = front->LastDrawList().All<TextCommand>();
         return std::any_of(all.begin(), all.end(),

@@ -1,6 +1,7 @@
 #include "apps/game/ViewParts.h"
 
 #include "apps/game/UiArt.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 using namespace Corvel;
@@ -11,6 +12,14 @@ GameObject& Element(const char* name, GameObject& parent, Vector2 anchor, Vector
     auto& o = GameObject::Create(name, &parent);
     o.AddComponent<RectTransform>().AnchorAt(anchor, position, size);
     return o;
+}
+
+GameObject& OverlayCanvas(Engine& engine, const char* name, int sortingOrder) {
+    auto& root = engine.CreateObject(name);
+    auto& canvas = root.AddComponent<Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    canvas.matchWidthOrHeight = 1;
+    return root;
 }
 
 Image& Fill(const char* name, GameObject& parent, Color color) {

@@ -2,6 +2,7 @@
 // The small pieces the window's own views are put together from: an element placed at an anchor
 // of its parent, a stretched fill, a rounded panel, a label. Each returns what it made.
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -11,6 +12,9 @@
 
 namespace ViewParts {
 
+// A scene object with a canvas of its own drawn above the lower sorting orders, scaled to the
+// screen's height: the root of an overlay view.
+Corvel::GameObject& OverlayCanvas(Corvel::Engine& engine, const char* name, int sortingOrder);
 // An element of `size` whose pivot (its centre) sits `position` away from `anchor` of its parent.
 Corvel::GameObject& Element(const char* name, Corvel::GameObject& parent, Corvel::Vector2 anchor,
                             Corvel::Vector2 position, Corvel::Vector2 size);
